@@ -1,0 +1,46 @@
+// Standard input as the number reader sees it: a buffer of characters with one look-ahead.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <functional>
+
+namespace varnosk::console {
+
+/// Where the characters of standard input come from.
+class InputSource {
+  public:
+    virtual ~InputSource() = default;
+    /// Reads at most size bytes into buffer; 0 at the end of input.
+    virtual std::size_t read_some(char* buffer, std::size_t size) = 0;
+};
+
+/// The 512-byte buffer of standard input, in text mode.
+///
+/// Carriage returns are dropped; the character 26 ends the input for good, the characters
+/// before it still being read. A refill happens only when everything read so far is used up.
+class InputBuffer {
+  public:
+    static constexpr int end_of_input = -1;
+    static constexpr std::size_t capacity = 512;
+
+    /// before_refill runs before every read from the source (the console flushes its output).
+    InputBuffer(InputSource& source, std::function<void()> before_refill);
+
+    /// The next character, or end_of_input; it stays unread.
+    int peek();
+    /// Consumes the character that peek returned.
+    void advance();
+
+  private:
+    bool refill();
+
+    InputSource& source_;
+    std::function<void()> before_refill_;
+    std::array<char, capacity> buffer_{};
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+    bool ended_ = false;
+};
+
+}  // namespace varnosk::console

@@ -1,0 +1,43 @@
+// Terminal mode: the console is the terminal on standard output, driven by ECMA-48 sequences.
+#pragma once
+
+#include <string>
+
+#include "console/console.hpp"
+
+namespace varnosk::console {
+
+/// The terminal does the cells, wrapping, scrolling and the echo of typed input (it stays in
+/// cooked mode); this device adds the colours, the clearing and the reset at the end.
+///
+/// Sequences sent:
+///   SGR (Select Graphic Rendition)   ESC [ 0 ; [5 ;] Fg m   foreground (and blink) of the attribute
+///   SGR reset                        ESC [ 0 m              at exit and when a signal ends the run
+///   ED  (Erase Display)              ESC [ 2 J              clear_screen, in the current attribute
+///   CUP (Cursor Position)            ESC [ H                clear_screen, cursor to the top-left
+class TerminalDevice : public Device {
+  public:
+    /// Installs the handlers that reset the attributes when SIGINT, SIGTERM or SIGHUP ends the run.
+    TerminalDevice();
+    ~TerminalDevice() override;
+    TerminalDevice(const TerminalDevice&) = delete;
+    TerminalDevice& operator=(const TerminalDevice&) = delete;
+
+    void put_text(std::string_view text, std::uint8_t attribute) override;
+    void clear(std::uint8_t attribute) override;
+    void standard_output(std::string_view bytes) override;
+    void standard_error(std::string_view bytes) override;
+    void flush() override;
+    void finish() override;
+
+  private:
+    void select_attribute(std::uint8_t attribute);
+
+    std::string pending_;
+    int shown_attribute_ = -1;  // what the terminal shows; -1 its own colours
+};
+
+/// The SGR sequence for an attribute's foreground and blink bit.
+std::string sgr_for_attribute(std::uint8_t attribute);
+
+}  // namespace varnosk::console
