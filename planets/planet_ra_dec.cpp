@@ -1,8 +1,149 @@
-// Placeholder until the stage is built.
+// The planet's geocentric ecliptic position, turned into right ascension and declination.
 #include "planets/planet_ra_dec.hpp"
+
+#include <cstdint>
+
+#include "console/console.hpp"
+#include "numeric/extended.hpp"
+#include "numeric/math_functions.hpp"
+#include "planets/quadrant.hpp"
 
 namespace varnosk::planets {
 
-void compute_planet_ra_dec(app::DialogueState& /*state*/) {}
+using numeric::argument64;
+using numeric::Extended;
+using numeric::math_atan;
+using numeric::math_cos;
+using numeric::math_sin;
+using numeric::math_sqrt;
+using numeric::math_tan;
+using numeric::Real32;
+using numeric::store;
+
+namespace {
+
+/// The planet path's own conversion factor, not 180 / pi.
+constexpr float degrees_per_radian = 57.29578f;
+constexpr float full_turn_degrees = 360.0f;
+constexpr float half_turn_degrees = 180.0f;
+constexpr float degrees_per_hour = 15.0f;
+constexpr float one = 1.0f;
+/// The obliquity of the ecliptic used for mercury and venus.
+constexpr float inner_obliquity_degrees = 23.441883f;
+/// The obliquity of the ecliptic used for every other menu number.
+constexpr float other_obliquity_degrees = 23.440592f;
+
+Extended sin_degrees(Extended angle_degrees) {
+    return math_sin(argument64(angle_degrees / degrees_per_radian));
+}
+Extended cos_degrees(Extended angle_degrees) {
+    return math_cos(argument64(angle_degrees / degrees_per_radian));
+}
+Extended tan_degrees(Extended angle_degrees) {
+    return math_tan(argument64(angle_degrees / degrees_per_radian));
+}
+
+// The arc tangent of a stored quotient, in degrees, through the stored radians.
+Real32 atan_degrees(Real32 quotient) {
+    const Real32 radians = store(math_atan(argument64(quotient)));
+    return store(Extended(radians) * degrees_per_radian);
+}
+
+bool takes_outer_formula(std::int16_t planet_choice) {
+    return planet_choice == 3 || planet_choice == 4 || planet_choice == 5;
+}
+
+bool takes_inner_obliquity(std::int16_t planet_choice) {
+    return planet_choice == 1 || planet_choice == 2;
+}
+
+// Geocentric longitude of a planet closer to the Sun than the Earth, reduced to one turn.
+Real32 longitude_from_inside(const app::DialogueState& state) {
+    const Extended earth_minus_planet_degrees =
+        Extended(state.earth_longitude_degrees) - state.planet_projected_longitude_degrees;
+    const Real32 numerator =
+        store(sin_degrees(earth_minus_planet_degrees) * state.planet_projected_radius_au);
+    const Real32 denominator =
+        store(Extended(state.earth_radius_au) -
+              cos_degrees(earth_minus_planet_degrees) * state.planet_projected_radius_au);
+    const Real32 elongation_degrees = atan_degrees(store(Extended(numerator) / denominator));
+    Real32 longitude_degrees =
+        store(Extended(half_turn_degrees) + state.earth_longitude_degrees + elongation_degrees);
+    // The sum is at least 90, so one turn off is the only correction.
+    if (Extended(longitude_degrees) > full_turn_degrees) {
+        longitude_degrees = store(Extended(longitude_degrees) - full_turn_degrees);
+    }
+    return longitude_degrees;
+}
+
+// Geocentric longitude of a planet farther from the Sun than the Earth; not reduced, so it
+// exceeds 360 where the projected longitude does.
+Real32 longitude_from_outside(const app::DialogueState& state) {
+    const Extended planet_minus_earth_degrees =
+        Extended(state.planet_projected_longitude_degrees) - state.earth_longitude_degrees;
+    const Real32 numerator = store(sin_degrees(planet_minus_earth_degrees) * state.earth_radius_au);
+    const Real32 denominator =
+        store(Extended(state.planet_projected_radius_au) -
+              cos_degrees(planet_minus_earth_degrees) * state.earth_radius_au);
+    const Real32 offset_degrees = atan_degrees(store(Extended(numerator) / denominator));
+    return store(Extended(offset_degrees) + state.planet_projected_longitude_degrees);
+}
+
+}  // namespace
+
+void compute_planet_ra_dec(app::DialogueState& state) {
+    state.geo_longitude_degrees = takes_outer_formula(state.planet_choice)
+                                      ? longitude_from_outside(state)
+                                      : longitude_from_inside(state);
+
+    const Real32 latitude_numerator =
+        store(tan_degrees(state.planet_latitude_degrees) * state.planet_projected_radius_au *
+              sin_degrees(Extended(state.geo_longitude_degrees) -
+                          state.planet_projected_longitude_degrees));
+    const Real32 latitude_denominator =
+        store(sin_degrees(Extended(state.planet_projected_longitude_degrees) -
+                          state.earth_longitude_degrees) *
+              state.earth_radius_au);
+    state.geo_latitude_degrees =
+        atan_degrees(store(Extended(latitude_numerator) / latitude_denominator));
+
+    state.obliquity_degrees =
+        Real32(takes_inner_obliquity(state.planet_choice) ? inner_obliquity_degrees
+                                                          : other_obliquity_degrees);
+
+    // The declination is an arc sine, formed through the arc tangent.
+    const Real32 sin_declination =
+        store(sin_degrees(state.geo_latitude_degrees) * cos_degrees(state.obliquity_degrees) +
+              cos_degrees(state.geo_latitude_degrees) * sin_degrees(state.obliquity_degrees) *
+                  sin_degrees(state.geo_longitude_degrees));
+    const Real32 tan_declination =
+        store(Extended(sin_declination) /
+              math_sqrt(argument64(one - Extended(sin_declination) * sin_declination)));
+    const Real32 declination_radians = store(math_atan(argument64(tan_declination)));
+    state.planet_dec_degrees = store(Extended(declination_radians) * degrees_per_radian);
+
+    const Real32 y =
+        store(sin_degrees(state.geo_longitude_degrees) * cos_degrees(state.obliquity_degrees) -
+              tan_degrees(state.geo_latitude_degrees) * sin_degrees(state.obliquity_degrees));
+    const Real32 x = store(cos_degrees(state.geo_longitude_degrees));
+    const Real32 ra_degrees = place_in_quadrant(y, x, atan_degrees(store(Extended(y) / x)));
+    state.planet_ra_hours = store(Extended(ra_degrees) / degrees_per_hour);
+
+    console::say("     the ra is\r\n");
+    console::say("     %f\r\n", state.planet_ra_hours);
+    console::say("     the decl. is\r\n");
+    console::say("     %f\r\n", state.planet_dec_degrees);
+
+    hand_over_position(state);
+}
+
+void hand_over_position(app::DialogueState& state) {
+    state.position.ra_hours = state.planet_ra_hours;
+    state.position.ra_minutes = Real32(0.0f);
+    state.position.ra_seconds = Real32(0.0f);
+    state.position.dec_degrees = state.planet_dec_degrees;
+    state.position.dec_minutes = Real32(0.0f);
+    state.position.dec_seconds = Real32(0.0f);
+}
 
 }  // namespace varnosk::planets

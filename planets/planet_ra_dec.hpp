@@ -5,7 +5,16 @@
 
 namespace varnosk::planets {
 
-/// Prints the planet's right ascension and declination and hands them over as the position.
+/// Prints the planet's right ascension (hours) and declination (degrees) and hands them over
+/// as the position.
+///
+/// Menu numbers 3, 4 and 5 take the formula for a planet outside the Earth's orbit, every other
+/// number the one for a planet inside it; 1 and 2 take the obliquity 23.441883, every other
+/// number 23.440592. A planet exactly in line with the Sun and the Earth divides by zero.
 void compute_planet_ra_dec(app::DialogueState& state);
+
+/// Copies the planet's right ascension and declination into the position, with zero minutes
+/// and seconds, as if they had been typed.
+void hand_over_position(app::DialogueState& state);
 
 }  // namespace varnosk::planets
