@@ -1,8 +1,78 @@
-// Placeholder until the stage is built.
+// The Julian-day stage: the typed date to the Julian day and the days since the 1990 epoch.
 #include "timescales/julian_day.hpp"
+
+#include <cstdint>
+
+#include "console/console.hpp"
+#include "numeric/extended.hpp"
+#include "numeric/truncate.hpp"
 
 namespace varnosk::timescales {
 
-void julian_day_stage(app::DialogueState& /*state*/) {}
+using numeric::Extended;
+using numeric::Real32;
+using numeric::store;
+using numeric::truncate_toward_zero;
+using numeric::truncate_toward_zero_16;
+
+namespace {
+
+constexpr float january = 1.0f;
+constexpr float february = 2.0f;
+constexpr float months_per_year = 12.0f;
+constexpr float one_year = 1.0f;
+constexpr float years_per_century = 100.0f;
+constexpr std::int16_t centuries_per_leap_century = 4;
+constexpr std::int16_t gregorian_base_days = 2;
+constexpr float days_per_year = 365.25f;
+constexpr float one_month = 1.0f;
+constexpr double days_per_month = 30.6001;
+// 0.0015 day short of the half day, so that a whole day's sum rounds to the .5 above it.
+constexpr double julian_day_offset = 1720994.4985;
+constexpr float epoch_1990_julian_day = 2447891.5f;
+
+}  // namespace
+
+void julian_day_stage(app::DialogueState& state) {
+    console::say("enter year\r\n");
+    console::ask("%f", state.year);
+    console::say("enter month\r\n");
+    console::ask("%f", state.month);
+    console::say("enter day\r\n");
+    console::ask("%f", state.day);
+
+    // January and February count as months 13 and 14 of the year before; the adjusted values
+    // are stored back into the typed fields.
+    if (Extended(state.month) == january || Extended(state.month) == february) {
+        state.year = store(Extended(state.year) - one_year);
+        state.month = store(Extended(state.month) + months_per_year);
+    }
+
+    // The Gregorian correction is applied for every year, and takes the quotient with its
+    // fraction: years 1 to 199 other than 100 come out one day less.
+    state.century_quotient = store(Extended(state.year) / years_per_century);
+    state.century_whole = truncate_toward_zero_16(state.century_quotient);
+    state.century_quarter =
+        static_cast<std::int16_t>(state.century_whole / centuries_per_leap_century);
+    state.gregorian_term = truncate_toward_zero_16(
+        store(Extended(gregorian_base_days) - state.century_quotient + state.century_quarter));
+    state.year_term = truncate_toward_zero(store(Extended(state.year) * days_per_year));
+    state.month_term =
+        truncate_toward_zero_16(store((Extended(state.month) + one_month) * days_per_month));
+
+    const Real32 gregorian_days = store(state.gregorian_term);
+    const Real32 year_days = store(state.year_term);
+    // The month term has no field of its own; it is kept in the clock-hours field.
+    state.local_hours = store(state.month_term);
+
+    state.julian_day = store(Extended(gregorian_days) + year_days + state.local_hours + state.day +
+                             julian_day_offset);
+    state.days_since_epoch = store(Extended(state.julian_day) - epoch_1990_julian_day);
+
+    console::say("     the julian day is\r\n");
+    console::say("     %.2f\r\n", state.julian_day);
+    console::say("     days since epoch 90 are\r\n");
+    console::say("     %.0f\r\n", state.days_since_epoch);
+}
 
 }  // namespace varnosk::timescales
