@@ -1,8 +1,132 @@
-// Placeholder until the stage is built.
+// Altitude and azimuth from the hour angle, the declination and the observer's latitude.
 #include "horizon/altitude_azimuth.hpp"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "console/console.hpp"
+#include "numeric/extended.hpp"
+#include "numeric/math_functions.hpp"
 
 namespace varnosk::horizon {
 
-void horizon_from_equatorial(app::DialogueState& /*state*/) {}
+namespace {
+
+using numeric::argument64;
+using numeric::Extended;
+using numeric::math_atan;
+using numeric::math_cos;
+using numeric::math_sin;
+using numeric::math_sqrt;
+using numeric::Real32;
+using numeric::store;
+
+constexpr std::int16_t red = 4;
+
+// Slightly below 180/pi, so an angle of 90 degrees is a little more than a right angle.
+constexpr double degrees_per_radian = 57.29577951;
+// The right angle of the arc cosine; it exceeds pi/2, which lifts every azimuth by 0.00021.
+constexpr double quarter_turn_radians = 1.5708;
+constexpr float degrees_per_hour = 15.0f;
+constexpr float full_turn_degrees = 360.0f;
+constexpr float one = 1.0f;
+constexpr float zero = 0.0f;
+
+// A stored angle in degrees as the 64-bit radian argument of a mathematical function.
+double radians(Real32 degrees) {
+    return argument64(Extended(degrees) / degrees_per_radian);
+}
+
+// v / sqrt(1 - v * v), the quotient whose arc tangent is the arc sine of v.
+//
+// At v = +-1 the root is exactly zero and the quotient is taken as the infinity of v's sign, so
+// that its arc tangent is the quarter turn. Beyond +-1 the root reports its domain error and
+// the not-a-number goes on.
+Extended tangent_of_arc_sine(Real32 value) {
+    const Extended root = math_sqrt(argument64(one - Extended(value) * value));
+    if (root.value() == 0.0L) {
+        return Extended(
+            std::copysign(std::numeric_limits<long double>::infinity(), Extended(value).value()));
+    }
+    return Extended(value) / root;
+}
+
+// -v as a step of its own. Folded with the addition that follows into a subtraction, the
+// negation would no longer set the sign of a not-a-number, and a square root's domain error
+// would print as "+NAN" instead of "-NAN".
+Extended negated(Extended v) {
+    const volatile long double negative = -v.value();
+    return Extended(negative);
+}
+
+// The hour angle in degrees, used as it comes: negative or beyond a full turn.
+void store_hour_angle(app::DialogueState& state) {
+    state.hour_angle_degrees = store(Extended(state.lst_hours) - state.ra_decimal_hours);
+    state.hour_angle_degrees = store(Extended(state.hour_angle_degrees) * degrees_per_hour);
+}
+
+// The altitude in degrees, through its sine and the arc sine as an arc tangent.
+void store_altitude(app::DialogueState& state) {
+    // The two partial products stay in extended precision between the calls.
+    const Extended sin_declination = math_sin(radians(state.dec_decimal_degrees));
+    const Extended sin_latitude = math_sin(radians(state.latitude_degrees));
+    const Extended sines_product = sin_declination * sin_latitude;
+    const Extended cos_declination = math_cos(radians(state.dec_decimal_degrees));
+    const Extended cos_latitude = math_cos(radians(state.latitude_degrees));
+    const Extended cosines_product = cos_declination * cos_latitude;
+    const Extended cos_hour_angle = math_cos(radians(state.hour_angle_degrees));
+    state.sin_altitude = store(cosines_product * cos_hour_angle + sines_product);
+
+    state.altitude_degrees = store(tangent_of_arc_sine(state.sin_altitude));
+    state.altitude_degrees = store(math_atan(argument64(state.altitude_degrees)));
+    state.altitude_degrees = store(Extended(state.altitude_degrees) * degrees_per_radian);
+}
+
+// The azimuth east of north in degrees, as the arc cosine of its cosine; the field holds each
+// stage in turn.
+void store_azimuth_before_quadrant(app::DialogueState& state) {
+    const Extended sin_latitude = math_sin(radians(state.latitude_degrees));
+    const Extended sin_stored_altitude = math_sin(radians(state.altitude_degrees));
+    state.azimuth_degrees = store(sin_latitude * sin_stored_altitude);
+    const Extended sin_declination = math_sin(radians(state.dec_decimal_degrees));
+    state.azimuth_degrees = store(sin_declination - state.azimuth_degrees);
+    const Extended cos_latitude = math_cos(radians(state.latitude_degrees));
+    const Extended cos_stored_altitude = math_cos(radians(state.altitude_degrees));
+    state.azimuth_divisor = store(cos_latitude * cos_stored_altitude);
+    state.azimuth_degrees = store(Extended(state.azimuth_degrees) / state.azimuth_divisor);
+
+    state.azimuth_degrees = store(tangent_of_arc_sine(state.azimuth_degrees));
+    state.azimuth_degrees =
+        store(negated(math_atan(argument64(state.azimuth_degrees))) + quarter_turn_radians);
+    state.azimuth_degrees = store(Extended(state.azimuth_degrees) * degrees_per_radian);
+}
+
+// West of the meridian the azimuth is the full turn less the arc cosine. The test is strict: an
+// hour angle whose sine is exactly zero stays east.
+void apply_quadrant(app::DialogueState& state) {
+    state.sin_hour_angle = store(math_sin(radians(state.hour_angle_degrees)));
+    if (Extended(state.sin_hour_angle) > zero) {
+        state.azimuth_degrees = store(Extended(full_turn_degrees) - state.azimuth_degrees);
+    }
+}
+
+}  // namespace
+
+void horizon_from_equatorial(app::DialogueState& state) {
+    console::set_colour(red);
+    console::say("     input latitude\r\n");
+    console::ask("     %f", state.latitude_degrees);
+
+    store_hour_angle(state);
+    store_altitude(state);
+    store_azimuth_before_quadrant(state);
+    apply_quadrant(state);
+
+    console::say("      the altitude is\r\n");
+    console::say("      %f\r\n", state.altitude_degrees);
+    console::say("      the azimuth is\r\n");
+    console::say("      %f\r\n", state.azimuth_degrees);
+}
 
 }  // namespace varnosk::horizon
