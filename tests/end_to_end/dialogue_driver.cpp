@@ -1,0 +1,107 @@
+// Driving a dialogue on the pseudo-terminal.
+#include "dialogue_driver.hpp"
+
+#include <algorithm>
+
+namespace varnosk::end_to_end {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+Milliseconds left_until(Clock::time_point deadline) {
+    return std::max(Milliseconds(0),
+                    std::chrono::duration_cast<Milliseconds>(deadline - Clock::now()));
+}
+
+}  // namespace
+
+std::vector<Reply> standard_replies(std::string mode_answer) {
+    return {
+        {        "enter local time in hours,mins",                 "22 0"},
+        {              "enter time zone in hours",                   "-5"},
+        {                            "enter year",                 "1997"},
+        {                           "enter month",                    "6"},
+        {                             "enter day",                   "15"},
+        {                  "     enter longitude",                   "75"},
+        {                             mode_prompt, std::move(mode_answer)},
+        {                      "     (5)= saturn",                    "5"},
+ // The reads of the typed position follow the dash lines (31 and 27 hyphens).
+        {"     -------------------------------\r",              "1 10 56"},
+        {    "     ---------------------------\r",               "4 59 1"},
+        {                   "     input latitude",                   "40"},
+    };
+}
+
+TerminalSession::TerminalSession()
+    : process_(program_path(), rows, columns), screen_(rows, columns) {}
+
+bool TerminalSession::pump(Milliseconds timeout) {
+    std::string arrived;
+    const bool open = process_.read_some(timeout, arrived);
+    received_ += arrived;
+    screen_.feed(arrived);
+    return open;
+}
+
+bool TerminalSession::answer_until(const std::vector<Reply>& replies,
+                                   std::deque<std::string>& again_answers,
+                                   std::string_view stop_prompt, int occurrence,
+                                   Milliseconds timeout) {
+    const Clock::time_point deadline = Clock::now() + timeout;
+    std::vector<Reply> all = replies;
+    all.push_back({again_prompt, {}});
+    std::size_t longest = 0;
+    for (const Reply& reply : all) {
+        longest = std::max(longest, reply.prompt.size());
+    }
+    while (true) {
+        // Every prompt that has arrived, earliest first; the program waits after the last.
+        while (true) {
+            std::size_t at = std::string::npos;
+            const Reply* met = nullptr;
+            for (const Reply& reply : all) {
+                const std::size_t found = received_.find(reply.prompt, scanned_);
+                if (found < at) {
+                    at = found;
+                    met = &reply;
+                }
+            }
+            if (met == nullptr) {
+                break;
+            }
+            scanned_ = at + met->prompt.size();
+            const int count = ++seen_[std::string(met->prompt)];
+            if (met->prompt == stop_prompt && count == occurrence) {
+                return true;
+            }
+            if (met->prompt == again_prompt) {
+                if (again_answers.empty()) {
+                    return false;  // the dialogue went on further than the test meant
+                }
+                process_.type(again_answers.front() + "\n");
+                again_answers.pop_front();
+            } else {
+                process_.type(met->answer + "\n");
+            }
+        }
+        // A prompt may have arrived in part; keep its beginning for the next look.
+        if (received_.size() > scanned_ + longest) {
+            scanned_ = received_.size() - longest;
+        }
+        const Milliseconds left = left_until(deadline);
+        if (left.count() == 0 || !pump(std::min(left, Milliseconds(100)))) {
+            return false;
+        }
+    }
+}
+
+std::optional<Ending> TerminalSession::finish(Milliseconds timeout) {
+    const Clock::time_point deadline = Clock::now() + timeout;
+    while (left_until(deadline).count() > 0 &&
+           pump(std::min(left_until(deadline), Milliseconds(100)))) {
+    }
+    return process_.wait(left_until(deadline));
+}
+
+}  // namespace varnosk::end_to_end

@@ -1,0 +1,66 @@
+// A person at the terminal: reads the screen, answers each prompt as it appears.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "child_process.hpp"
+#include "virtual_terminal.hpp"
+
+namespace varnosk::end_to_end {
+
+/// The text of the last line a stage writes before it reads, and what to type there.
+struct Reply {
+    std::string_view prompt;
+    std::string answer;
+};
+
+// The loop's own prompts.
+inline constexpr std::string_view mode_prompt =
+    "     do you want (1)= ra/dec for a planet or (2)=altaz for known ra/dec";
+inline constexpr std::string_view again_prompt = "      do again? 1=y 2=n";
+
+/// Answers for every prompt of a pass: 10 pm on 1997-06-15 in zone -5, longitude 75, then the
+/// planet path to saturn (or, with mode 2, a typed position) and latitude 40. Prompts that a
+/// stage does not print yet are simply never met.
+std::vector<Reply> standard_replies(std::string mode_answer);
+
+/// The program on a pseudo-terminal of the given size, its output fed to a virtual terminal.
+class TerminalSession {
+  public:
+    static constexpr int rows = 40;
+    static constexpr int columns = 100;
+
+    TerminalSession();
+
+    PtyProcess& process() { return process_; }
+    VirtualTerminal& screen() { return screen_; }
+    /// Every byte the terminal received so far: the program's output and the echo.
+    [[nodiscard]] const std::string& received() const { return received_; }
+
+    /// Moves what arrived within the timeout to the screen; false once the output has ended.
+    bool pump(Milliseconds timeout);
+
+    /// Answers the prompts as they appear, in the order they appear; the answers of the
+    /// do-again question come from again_answers, one per pass. Stops without answering when
+    /// stop_prompt has appeared for the occurrence-th time (true) or when the output ends or
+    /// the timeout passes first (false).
+    bool answer_until(const std::vector<Reply>& replies, std::deque<std::string>& again_answers,
+                      std::string_view stop_prompt, int occurrence, Milliseconds timeout);
+
+    /// Reads the rest of the output and waits for the end of the program.
+    std::optional<Ending> finish(Milliseconds timeout);
+
+  private:
+    PtyProcess process_;
+    VirtualTerminal screen_;
+    std::string received_;
+    std::size_t scanned_ = 0;
+    std::map<std::string, int, std::less<>> seen_;
+};
+
+}  // namespace varnosk::end_to_end
