@@ -52,14 +52,6 @@ Extended tangent_of_arc_sine(Real32 value) {
     return Extended(value) / root;
 }
 
-// -v as a step of its own. Folded with the addition that follows into a subtraction, the
-// negation would no longer set the sign of a not-a-number, and a square root's domain error
-// would print as "+NAN" instead of "-NAN".
-Extended negated(Extended v) {
-    const volatile long double negative = -v.value();
-    return Extended(negative);
-}
-
 // The hour angle in degrees, used as it comes: negative or beyond a full turn.
 void store_hour_angle(app::DialogueState& state) {
     state.hour_angle_degrees = store(Extended(state.lst_hours) - state.ra_decimal_hours);
@@ -98,7 +90,7 @@ void store_azimuth_before_quadrant(app::DialogueState& state) {
 
     state.azimuth_degrees = store(tangent_of_arc_sine(state.azimuth_degrees));
     state.azimuth_degrees =
-        store(negated(math_atan(argument64(state.azimuth_degrees))) + quarter_turn_radians);
+        store(-math_atan(argument64(state.azimuth_degrees)) + quarter_turn_radians);
     state.azimuth_degrees = store(Extended(state.azimuth_degrees) * degrees_per_radian);
 }
 

@@ -53,7 +53,12 @@ class Extended {
 
     [[nodiscard]] constexpr long double value() const { return v_; }
 
-    friend Extended operator-(Extended a) { return Extended(-a.v_); }
+    // The negation is a step of its own: folded into a following addition as a subtraction, it
+    // would no longer set the sign of a not-a-number ("-NAN" would print as "+NAN").
+    friend Extended operator-(Extended a) {
+        const volatile long double negative = -a.v_;
+        return Extended(negative);
+    }
 
     friend Extended operator+(Extended a, Extended b) {
         return checked_sum(a.v_, b.v_, a.v_ + b.v_);
