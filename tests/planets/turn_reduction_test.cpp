@@ -16,10 +16,8 @@
 namespace {
 
 using varnosk::numeric::ArithmeticFault;
-using varnosk::numeric::Extended;
 using varnosk::numeric::FaultKind;
 using varnosk::numeric::Real32;
-using varnosk::numeric::store;
 using varnosk::planets::add_turns_while_negative;
 using varnosk::planets::subtract_turns_while_above_full_turn;
 
@@ -30,27 +28,30 @@ std::uint32_t bits_of(float v) {
     return std::bit_cast<std::uint32_t>(v);
 }
 
-// The loops one step at a time, each result stored, ending where a step changes nothing.
-Real32 plain_subtract_loop(Real32 n) {
-    while (Extended(n) > turn_degrees) {
-        const Real32 next = store(Extended(n) - turn_degrees);
-        if (next.bits() == n.bits()) {
+// The loops one step at a time in bare extended arithmetic, each result rounded once to a float,
+// ending where a step changes nothing.
+Real32 plain_subtract_loop(Real32 angle) {
+    float n = angle.value();
+    while (n > turn_degrees) {
+        const auto next = static_cast<float>(static_cast<long double>(n) - turn_degrees);
+        if (next == n) {
             break;
         }
         n = next;
     }
-    return n;
+    return Real32(n);
 }
 
-Real32 plain_add_loop(Real32 n) {
-    while (Extended(n) < 0.0f) {
-        const Real32 next = store(Extended(n) + turn_degrees);
-        if (next.bits() == n.bits()) {
+Real32 plain_add_loop(Real32 angle) {
+    float n = angle.value();
+    while (n < 0.0f) {
+        const auto next = static_cast<float>(static_cast<long double>(n) + turn_degrees);
+        if (next == n) {
             break;
         }
         n = next;
     }
-    return n;
+    return Real32(n);
 }
 
 // Magnitudes on both sides of the exact range and of every binade in which the steps round:
@@ -66,7 +67,7 @@ std::vector<float> sample_magnitudes() {
         4294967296.0f,  4294967808.0f, 8589933568.0f,  8589934080.0f, 8589934592.0f, 8589935616.0f,
         17179869184.0f, 1e30f,         float_infinity,
     };
-    // Spread over the rounding binades, odd and even spacings alike.
+    // Spread over the rounding binades and the first one where a turn vanishes.
     std::uint64_t seed = 12345;
     for (int i = 0; i < 12; ++i) {
         seed = seed * 6364136223846793005u + 1442695040888963407u;
