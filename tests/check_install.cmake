@@ -1,0 +1,18 @@
+# Installs the build BUILD into a fresh PREFIX and checks the program and its manual page.
+file(REMOVE_RECURSE ${PREFIX})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX}
+                RESULT_VARIABLE status OUTPUT_QUIET)
+if(NOT status STREQUAL "0")
+  message(FATAL_ERROR "cmake --install failed: ${status}")
+endif()
+foreach(file bin/varnosk share/man/man1/varnosk.1)
+  if(NOT EXISTS ${PREFIX}/${file})
+    message(FATAL_ERROR "not installed: ${file}")
+  endif()
+endforeach()
+execute_process(COMMAND ${PREFIX}/bin/varnosk INPUT_FILE /dev/null OUTPUT_VARIABLE output
+                RESULT_VARIABLE status TIMEOUT 10)
+string(FIND "${output}" "VARNOSK 2.0" banner_at)
+if(NOT status STREQUAL "0" OR NOT banner_at EQUAL 0)
+  message(FATAL_ERROR "the installed program did not run: ${status} ${output}")
+endif()
