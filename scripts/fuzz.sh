@@ -4,9 +4,10 @@
 #
 #   scripts/fuzz.sh [seconds per target]      (default 30)
 #
-# The build goes to build/fuzz (VARNOSK_FUZZ_BUILD chooses another directory); inputs the fuzzer
-# finds go to <build>/corpus/<target>/, crashing inputs to <build>/artifacts/<target>/. The
-# script fails on the first target that finds a fault.
+# The build goes to build/fuzz (VARNOSK_FUZZ_BUILD chooses another directory), warnings as errors
+# (VARNOSK_FUZZ_WERROR=OFF turns that off). Inputs the fuzzer finds go to <build>/corpus/<target>/,
+# crashing inputs to <build>/artifacts/<target>/. The script fails on the first target that
+# finds a fault.
 set -euo pipefail
 
 seconds=${1:-30}
@@ -15,7 +16,8 @@ build=${VARNOSK_FUZZ_BUILD:-$root/build/fuzz}
 jobs=$(nproc 2>/dev/null || echo 2)
 
 cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER="${CXX_FOR_FUZZ:-clang++}" \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNOSK_FUZZ=ON -DVARNOSK_WERROR=ON -DBUILD_TESTING=OFF
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNOSK_FUZZ=ON -DBUILD_TESTING=OFF \
+  -DVARNOSK_WERROR="${VARNOSK_FUZZ_WERROR:-ON}"
 cmake --build "$build" -j"$jobs" --target fuzz_number_read fuzz_dialogue
 
 for target in number_read dialogue; do
