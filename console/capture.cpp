@@ -18,9 +18,13 @@ void CaptureDevice::put_text(std::string_view text, std::uint8_t /*attribute*/) 
     interleaved_ += text;
 }
 
-void CaptureDevice::clear(std::uint8_t /*attribute*/) { ++clears_; }
+void CaptureDevice::clear(std::uint8_t /*attribute*/) {
+    ++clears_;
+}
 
-void CaptureDevice::standard_output(std::string_view bytes) { pending_stdout_ += bytes; }
+void CaptureDevice::standard_output(std::string_view bytes) {
+    pending_stdout_ += bytes;
+}
 
 void CaptureDevice::standard_error(std::string_view bytes) {
     errors_ += bytes;

@@ -1,6 +1,8 @@
 // The console primitives over the active console.
 #include "console/console.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cassert>
 #include <string>
 
@@ -19,23 +21,37 @@ Console* active = nullptr;
     return start == std::string_view::npos ? std::string_view{} : format.substr(start);
 }
 
-// The precision of a "%f", "%.2f" or "%.0f" conversion in a format.
-int precision_of(std::string_view format) {
-    const std::size_t start = format.find('%');
-    if (start != std::string_view::npos && start + 2 < format.size() && format[start + 1] == '.') {
-        return format[start + 2] - '0';
+// Puts the format with its one conversion replaced by the number's text, as one say.
+void say_converted(std::string_view format, std::string_view number) {
+    Console& console = active_console();
+    const ConversionSpan span = find_conversion(format);
+    const std::string_view before = format.substr(0, span.begin);
+    const std::string_view after = format.substr(span.end);
+    std::array<char, 256> local;
+    const std::size_t size = before.size() + number.size() + after.size();
+    if (size > local.size()) {
+        console.device().put_text(substitute(format, number), console.attribute());
+        return;
     }
-    return 6;
+    char* end = std::copy(before.begin(), before.end(), local.data());
+    end = std::copy(number.begin(), number.end(), end);
+    std::copy(after.begin(), after.end(), end);
+    console.device().put_text(std::string_view(local.data(), size), console.attribute());
 }
 
 }  // namespace
 
 Console::Console(Device& device, InputSource& input, std::uint8_t initial_attribute)
-    : device_(device), input_(input, [&device] { device.flush(); }),
+    : device_(device),
+      input_(input, [&device] { device.flush(); }),
       attribute_(static_cast<std::uint8_t>(initial_attribute & 0x7F)) {}
 
-ActiveConsole::ActiveConsole(Console& console) : previous_(active) { active = &console; }
-ActiveConsole::~ActiveConsole() { active = previous_; }
+ActiveConsole::ActiveConsole(Console& console) : previous_(active) {
+    active = &console;
+}
+ActiveConsole::~ActiveConsole() {
+    active = previous_;
+}
 
 Console& active_console() {
     assert(active != nullptr);
@@ -60,14 +76,11 @@ void say(std::string_view format) {
 }
 
 void say(std::string_view format, std::int16_t value) {
-    Console& console = active_console();
-    console.device().put_text(substitute(format, format_integer(value)), console.attribute());
+    say_converted(format, integer_text(value).view());
 }
 
 void say(std::string_view format, numeric::Real32 value) {
-    Console& console = active_console();
-    const std::string text = substitute(format, format_fixed(value.widened(), precision_of(format)));
-    console.device().put_text(text, console.attribute());
+    say_converted(format, fixed_text(value.widened(), precision_of(format)).view());
 }
 
 int ask(std::string_view format, numeric::Real32& target) {

@@ -1,10 +1,12 @@
 // The number reader of standard input.
 #include "console/number_read.hpp"
 
-#include <cerrno>
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <string>
+#include <limits>
+#include <string_view>
 
 #include "numeric/faults.hpp"
 
@@ -15,9 +17,11 @@ namespace {
 bool is_white_space(int c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
-bool is_digit(int c) { return c >= '0' && c <= '9'; }
+bool is_digit(int c) {
+    return c >= '0' && c <= '9';
+}
 
-// Consumes an optional sign; returns true when it was "-".
+// Consumes an optional sign; true when it was "-".
 bool take_sign(InputBuffer& input, bool& had_sign) {
     const int c = input.peek();
     had_sign = c == '+' || c == '-';
@@ -27,10 +31,11 @@ bool take_sign(InputBuffer& input, bool& had_sign) {
     return c == '-';
 }
 
-// Consumes the letters of word that match; true when all of them did.
-bool take_word(InputBuffer& input, const char* word) {
-    for (const char* p = word; *p != '\0'; ++p) {
-        if (input.peek() != *p) {
+// Consumes the letters of word that match, stopping at the first that does not; true when all
+// of them did.
+bool take_word(InputBuffer& input, std::string_view word) {
+    for (const char letter : word) {
+        if (input.peek() != letter) {
             return false;
         }
         input.advance();
@@ -38,8 +43,11 @@ bool take_word(InputBuffer& input, const char* word) {
     return true;
 }
 
+constexpr std::uint64_t int_range = std::uint64_t{1} << 32;
 constexpr int significant_digit_limit = 18;
 constexpr long exponent_limit = 4932;
+// Exponents beyond this are all alike (far past the limit); it keeps the sum from overflowing.
+constexpr long exponent_ceiling = 1000000;
 
 }  // namespace
 
@@ -60,17 +68,17 @@ int read_int16(InputBuffer& input, std::int16_t& target) {
         return read_nothing;
     }
     std::uint64_t magnitude = 0;
-    bool saturated = false;
+    bool out_of_range = false;
     while (is_digit(input.peek())) {
         magnitude = magnitude * 10 + static_cast<std::uint64_t>(input.peek() - '0');
         input.advance();
-        if (magnitude >= (std::uint64_t{1} << 32)) {
-            saturated = true;
+        if (magnitude >= int_range) {
+            out_of_range = true;  // this digit is consumed, the ones after it stay unread
             break;
         }
     }
     std::uint32_t formed = 0;
-    if (saturated) {
+    if (out_of_range) {
         formed = negative ? 0x80000000u : 0x7FFFFFFFu;
     } else {
         formed = static_cast<std::uint32_t>(magnitude);
@@ -83,24 +91,22 @@ int read_int16(InputBuffer& input, std::int16_t& target) {
 }
 
 numeric::Real32 store_read_value(long double value) {
-    const long double magnitude = std::fabs(value);
     if (std::isnan(value)) {
-        return numeric::Real32(static_cast<float>(value));
+        return numeric::Real32(std::signbit(value) ? -std::numeric_limits<float>::quiet_NaN()
+                                                   : std::numeric_limits<float>::quiet_NaN());
     }
+    const bool negative = std::signbit(value);
+    const long double magnitude = std::fabs(value);
+    float stored = 0.0f;
     if (magnitude >= 0x1p128L) {
-        return numeric::Real32(std::copysign(INFINITY, static_cast<float>(value)));
+        stored = std::numeric_limits<float>::infinity();
+    } else if (magnitude >= 0x1p127L) {
+        // Floats of this binade are the multiples of 2^104: cut down to one, exactly.
+        stored = static_cast<float>(std::ldexp(std::trunc(std::ldexp(magnitude, -104)), 104));
+    } else if (magnitude >= 0x1p-149L) {
+        stored = static_cast<float>(magnitude);  // to nearest, ties to even
     }
-    if (magnitude >= 0x1p127L) {
-        float cut = static_cast<float>(value);
-        if (std::fabs(static_cast<long double>(cut)) > magnitude) {
-            cut = std::nextafter(cut, 0.0f);
-        }
-        return numeric::Real32(cut);
-    }
-    if (magnitude < 0x1p-149L) {
-        return numeric::Real32(std::signbit(value) ? -0.0f : 0.0f);
-    }
-    return numeric::Real32(static_cast<float>(value));
+    return numeric::Real32(negative ? -stored : stored);
 }
 
 int read_real32(InputBuffer& input, numeric::Real32& target) {
@@ -110,28 +116,24 @@ int read_real32(InputBuffer& input, numeric::Real32& target) {
     }
     bool had_sign = false;
     const bool negative = take_sign(input, had_sign);
-    const float sign = negative ? -1.0f : 1.0f;
 
     if (had_sign && (input.peek() == 'I' || input.peek() == 'N')) {
-        if (input.peek() == 'I') {
-            if (!take_word(input, "INF")) {
-                return read_nothing;
-            }
-            target = numeric::Real32(std::copysign(INFINITY, sign));
-        } else {
-            if (!take_word(input, "NAN")) {
-                return read_nothing;
-            }
-            target = numeric::Real32(std::copysign(NAN, sign));
+        const bool infinite = input.peek() == 'I';
+        if (!take_word(input, infinite ? "INF" : "NAN")) {
+            return read_nothing;
         }
+        const float special = infinite ? std::numeric_limits<float>::infinity()
+                                       : std::numeric_limits<float>::quiet_NaN();
+        target = numeric::Real32(negative ? -special : special);
         return read_stored;
     }
     if (!is_digit(input.peek()) && input.peek() != '.') {
         return read_nothing;
     }
 
-    // The significant digits (at most 18) and the power of ten of the last one kept.
-    std::string digits;
+    // The significant digits that count, and the power of ten of the last one kept.
+    char digits[significant_digit_limit];
+    int digit_count = 0;
     long scale = 0;
     bool seen_point = false;
     while (true) {
@@ -139,17 +141,17 @@ int read_real32(InputBuffer& input, numeric::Real32& target) {
         if (c == '.' && !seen_point) {
             seen_point = true;
         } else if (is_digit(c)) {
-            if (digits.empty() && c == '0') {
+            if (digit_count == 0 && c == '0') {
                 if (seen_point) {
-                    --scale;
+                    --scale;  // a leading zero after the point
                 }
-            } else if (static_cast<int>(digits.size()) < significant_digit_limit) {
-                digits.push_back(static_cast<char>(c));
+            } else if (digit_count < significant_digit_limit) {
+                digits[digit_count++] = static_cast<char>(c);
                 if (seen_point) {
                     --scale;
                 }
             } else if (!seen_point) {
-                ++scale;  // a further digit before the point counts as a 0
+                ++scale;  // a further digit before the point counts as a 0; after it, nothing
             }
         } else {
             break;
@@ -157,13 +159,14 @@ int read_real32(InputBuffer& input, numeric::Real32& target) {
         input.advance();
     }
 
+    // The exponent as typed; an "e" without digits (and its sign) is consumed and counts as 0.
     long exponent = 0;
     if (input.peek() == 'e' || input.peek() == 'E') {
         input.advance();
-        bool exponent_sign = false;
-        const bool exponent_negative = take_sign(input, exponent_sign);
+        bool exponent_had_sign = false;
+        const bool exponent_negative = take_sign(input, exponent_had_sign);
         while (is_digit(input.peek())) {
-            if (exponent < 100000) {
+            if (exponent < exponent_ceiling) {
                 exponent = exponent * 10 + (input.peek() - '0');
             }
             input.advance();
@@ -173,31 +176,31 @@ int read_real32(InputBuffer& input, numeric::Real32& target) {
         }
     }
 
-    if (digits.empty()) {
-        target = numeric::Real32(std::copysign(0.0f, sign));
+    if (digit_count == 0) {
+        target = numeric::Real32(negative ? -0.0f : 0.0f);
         return read_stored;
     }
     if (exponent > exponent_limit) {
-        target = numeric::Real32(std::copysign(INFINITY, sign));
+        const float infinity = std::numeric_limits<float>::infinity();
+        target = numeric::Real32(negative ? -infinity : infinity);
         return read_stored;
     }
     if (exponent < -exponent_limit) {
-        target = numeric::Real32(std::copysign(0.0f, sign));
+        target = numeric::Real32(negative ? -0.0f : 0.0f);
         return read_stored;
     }
 
-    std::string text = digits;
-    text += 'e';
-    text += std::to_string(scale + exponent);
-    errno = 0;
-    long double value = std::strtold(text.c_str(), nullptr);
-    if (std::isinf(value)) {
+    // The exact decimal value, rounded once to extended precision.
+    char text[significant_digit_limit + 32];
+    char* end = std::copy(digits, digits + digit_count, text);
+    *end++ = 'e';
+    end = std::to_chars(end, text + sizeof text - 1, scale + exponent).ptr;
+    *end = '\0';
+    const long double magnitude = std::strtold(text, nullptr);
+    if (std::isinf(magnitude)) {
         numeric::raise_fault(numeric::FaultKind::overflow);
     }
-    if (negative) {
-        value = -value;
-    }
-    target = store_read_value(value);
+    target = store_read_value(negative ? -magnitude : magnitude);
     return read_stored;
 }
 

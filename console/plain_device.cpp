@@ -8,9 +8,7 @@
 namespace varnosk::console {
 
 namespace {
-constexpr int standard_output_descriptor = 1;
-constexpr int standard_error_descriptor = 2;
-constexpr std::size_t stream_buffer_size = 512;
+// Console text beyond this goes out at once; only memory is saved by it.
 constexpr std::size_t console_text_limit = 1 << 16;
 }  // namespace
 
@@ -34,9 +32,13 @@ std::size_t DescriptorInput::read_some(char* buffer, std::size_t size) {
             return static_cast<std::size_t>(got);
         }
         if (errno != EINTR) {
-            return 0;
+            return 0;  // an unreadable input ends like an empty one
         }
     }
+}
+
+PlainDevice::~PlainDevice() {
+    finish();
 }
 
 void PlainDevice::put_text(std::string_view text, std::uint8_t /*attribute*/) {
@@ -49,27 +51,32 @@ void PlainDevice::put_text(std::string_view text, std::uint8_t /*attribute*/) {
 void PlainDevice::clear(std::uint8_t /*attribute*/) {}
 
 void PlainDevice::standard_output(std::string_view bytes) {
-    stream_buffer_ += bytes;
-    if (stream_buffer_.size() >= stream_buffer_size) {
-        flush();
-        write_all(standard_output_descriptor, stream_buffer_);
-        stream_buffer_.clear();
+    while (!bytes.empty()) {
+        const std::size_t room = stream_buffer_size - stream_buffer_.size();
+        const std::string_view part = bytes.substr(0, room);
+        stream_buffer_ += part;
+        bytes.remove_prefix(part.size());
+        if (stream_buffer_.size() == stream_buffer_size) {
+            flush();  // what the console showed before the stream's buffer filled comes first
+            write_all(output_descriptor_, stream_buffer_);
+            stream_buffer_.clear();
+        }
     }
 }
 
 void PlainDevice::standard_error(std::string_view bytes) {
     flush();
-    write_all(standard_error_descriptor, bytes);
+    write_all(error_descriptor_, bytes);
 }
 
 void PlainDevice::flush() {
-    write_all(standard_output_descriptor, console_text_);
+    write_all(output_descriptor_, console_text_);
     console_text_.clear();
 }
 
 void PlainDevice::finish() {
     flush();
-    write_all(standard_output_descriptor, stream_buffer_);
+    write_all(output_descriptor_, stream_buffer_);
     stream_buffer_.clear();
 }
 

@@ -8,10 +8,24 @@
 namespace varnosk::console {
 
 /// Standard output is a file or a pipe: no escape sequences; set_colour and clear_screen show
-/// nothing. The standard output stream keeps its bytes in its 512-byte buffer until it is full
-/// or the run ends, so the start-up line ends arrive after the dialogue's text.
+/// nothing.
+///
+/// The console text is held only until the next read of standard input, the next write to
+/// standard error or the end of the run, so a prompt is out before its answer is read and
+/// "2>&1" shows every message at its place. The standard output stream keeps its bytes in its
+/// 512-byte buffer until it is full or the run ends, so the start-up line ends arrive after
+/// the dialogue's text.
 class PlainDevice : public Device {
   public:
+    static constexpr std::size_t stream_buffer_size = 512;
+
+    explicit PlainDevice(int output_descriptor = 1, int error_descriptor = 2)
+        : output_descriptor_(output_descriptor), error_descriptor_(error_descriptor) {}
+    /// Ends the run if finish was not called: nothing held is lost.
+    ~PlainDevice() override;
+    PlainDevice(const PlainDevice&) = delete;
+    PlainDevice& operator=(const PlainDevice&) = delete;
+
     void put_text(std::string_view text, std::uint8_t attribute) override;
     void clear(std::uint8_t attribute) override;
     void standard_output(std::string_view bytes) override;
@@ -20,6 +34,8 @@ class PlainDevice : public Device {
     void finish() override;
 
   private:
+    int output_descriptor_;
+    int error_descriptor_;
     std::string console_text_;
     std::string stream_buffer_;
 };

@@ -13,27 +13,32 @@ namespace varnosk::console {
 
 namespace {
 
-constexpr int standard_output_descriptor = 1;
-constexpr int standard_error_descriptor = 2;
 constexpr char reset_sequence[] = "\x1b[0m";
 constexpr std::array<int, 3> ending_signals = {SIGINT, SIGTERM, SIGHUP};
 
 // Colour numbers 0 to 7 in SGR order: black, blue, green, cyan, red, magenta, brown, light grey.
 constexpr std::array<int, 8> sgr_foreground = {30, 34, 32, 36, 31, 35, 33, 37};
 
+// Where the handler writes the reset, and the handlers found before ours.
+volatile std::sig_atomic_t reset_descriptor = 1;
+std::array<struct sigaction, ending_signals.size()> previous_actions{};
+std::array<bool, ending_signals.size()> installed{};
+
 extern "C" void reset_and_reraise(int signal_number) {
-    // Only async-signal-safe calls here; a failed write is ignored, the run is ending anyway.
+    // Only async-signal-safe calls here. The handler was reset to the default on entry and the
+    // signal is not blocked, so raising it again ends the run its own way at once. A failed
+    // write is ignored: the run is ending anyway.
     [[maybe_unused]] const ssize_t ignored =
-        ::write(standard_output_descriptor, reset_sequence, sizeof reset_sequence - 1);
-    std::signal(signal_number, SIG_DFL);
-    std::raise(signal_number);
+        ::write(reset_descriptor, reset_sequence, sizeof reset_sequence - 1);
+    ::raise(signal_number);
 }
 
 }  // namespace
 
 std::string sgr_for_attribute(std::uint8_t attribute) {
     const int colour = attribute & 0x0F;
-    const int code = sgr_foreground[static_cast<std::size_t>(colour & 0x07)] + (colour >= 8 ? 60 : 0);
+    const int code =
+        sgr_foreground[static_cast<std::size_t>(colour & 0x07)] + (colour >= 8 ? 60 : 0);
     std::string sequence = "\x1b[0;";
     if ((attribute & 0x80) != 0) {
         sequence += "5;";
@@ -43,15 +48,32 @@ std::string sgr_for_attribute(std::uint8_t attribute) {
     return sequence;
 }
 
-TerminalDevice::TerminalDevice() {
-    for (const int signal_number : ending_signals) {
-        std::signal(signal_number, reset_and_reraise);
+TerminalDevice::TerminalDevice(int output_descriptor, int error_descriptor)
+    : output_descriptor_(output_descriptor), error_descriptor_(error_descriptor) {
+    reset_descriptor = output_descriptor;
+    struct sigaction action {};
+    action.sa_handler = reset_and_reraise;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND | SA_NODEFER;
+    for (std::size_t i = 0; i < ending_signals.size(); ++i) {
+        struct sigaction found {};
+        installed[i] = false;
+        if (::sigaction(ending_signals[i], nullptr, &found) != 0 || found.sa_handler == SIG_IGN) {
+            continue;  // started with the signal ignored (nohup, a background job): keep it so
+        }
+        installed[i] = ::sigaction(ending_signals[i], &action, &previous_actions[i]) == 0;
     }
 }
 
 TerminalDevice::~TerminalDevice() {
-    for (const int signal_number : ending_signals) {
-        std::signal(signal_number, SIG_DFL);
+    if (shown_attribute_ != -1) {
+        finish();
+    }
+    for (std::size_t i = 0; i < ending_signals.size(); ++i) {
+        if (installed[i]) {
+            ::sigaction(ending_signals[i], &previous_actions[i], nullptr);
+            installed[i] = false;
+        }
     }
 }
 
@@ -81,11 +103,11 @@ void TerminalDevice::standard_output(std::string_view bytes) {
 
 void TerminalDevice::standard_error(std::string_view bytes) {
     flush();
-    write_all(standard_error_descriptor, bytes);
+    write_all(error_descriptor_, bytes);
 }
 
 void TerminalDevice::flush() {
-    write_all(standard_output_descriptor, pending_);
+    write_all(output_descriptor_, pending_);
     pending_.clear();
 }
 

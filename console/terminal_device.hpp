@@ -11,14 +11,22 @@ namespace varnosk::console {
 /// cooked mode); this device adds the colours, the clearing and the reset at the end.
 ///
 /// Sequences sent:
-///   SGR (Select Graphic Rendition)   ESC [ 0 ; [5 ;] Fg m   foreground (and blink) of the attribute
-///   SGR reset                        ESC [ 0 m              at exit and when a signal ends the run
-///   ED  (Erase Display)              ESC [ 2 J              clear_screen, in the current attribute
-///   CUP (Cursor Position)            ESC [ H                clear_screen, cursor to the top-left
+///   SGR (Select Graphic Rendition)  ESC [ 0 ; Fg m       foreground of the attribute
+///                                   ESC [ 0 ; 5 ; Fg m   the same with the blink bit set
+///   SGR reset                       ESC [ 0 m            at the end of the run, and when
+///                                                        SIGINT, SIGTERM or SIGHUP ends it
+///   ED  (Erase Display)             ESC [ 2 J            clear_screen, in the current attribute
+///   CUP (Cursor Position)           ESC [ H              clear_screen, cursor to the top-left
+///
+/// Fg is 30 + the colour's ANSI number for colours 0 to 7 and 90 + it for 8 to 15. The
+/// background is never set: "0" leaves the terminal's own. Nothing is held back: every say,
+/// every byte of standard output and the clearing go out at once.
 class TerminalDevice : public Device {
   public:
-    /// Installs the handlers that reset the attributes when SIGINT, SIGTERM or SIGHUP ends the run.
-    TerminalDevice();
+    /// Installs the handlers that reset the attributes when SIGINT, SIGTERM or SIGHUP ends the
+    /// run; a signal that was ignored stays ignored.
+    explicit TerminalDevice(int output_descriptor = 1, int error_descriptor = 2);
+    /// Resets the attributes if the run did not finish, and puts back the signal handlers found.
     ~TerminalDevice() override;
     TerminalDevice(const TerminalDevice&) = delete;
     TerminalDevice& operator=(const TerminalDevice&) = delete;
@@ -33,6 +41,8 @@ class TerminalDevice : public Device {
   private:
     void select_attribute(std::uint8_t attribute);
 
+    int output_descriptor_;
+    int error_descriptor_;
     std::string pending_;
     int shown_attribute_ = -1;  // what the terminal shows; -1 its own colours
 };
