@@ -26,7 +26,8 @@ class Device {
     virtual void flush() {}
     /// The normal end of the run: everything still held goes out.
     virtual void finish() {}
-    /// A line taken from standard input, for a device that shows the keyboard's echo.
+    /// A line taken from standard input as it was typed, "\n" included, for a device that
+    /// shows the keyboard's echo (KeyboardInput calls it); a terminal echoes by itself.
     virtual void echo_input(std::string_view /*line*/) {}
 };
 

@@ -13,7 +13,8 @@ constexpr char end_of_file_mark = 26;
 InputBuffer::InputBuffer(InputSource& source, std::function<void()> before_refill)
     : source_(source), before_refill_(std::move(before_refill)) {}
 
-int InputBuffer::peek() {
+// Drops carriage returns and refills until a character or the end of input is found.
+int InputBuffer::peek_slowly() {
     while (begin_ == end_ || buffer_[begin_] == carriage_return) {
         if (begin_ != end_) {
             ++begin_;
@@ -24,12 +25,6 @@ int InputBuffer::peek() {
         }
     }
     return static_cast<unsigned char>(buffer_[begin_]);
-}
-
-void InputBuffer::advance() {
-    if (peek() != end_of_input) {
-        ++begin_;
-    }
 }
 
 bool InputBuffer::refill() {

@@ -28,11 +28,21 @@ class InputBuffer {
     InputBuffer(InputSource& source, std::function<void()> before_refill);
 
     /// The next character, or end_of_input; it stays unread.
-    int peek();
+    int peek() {
+        if (begin_ != end_ && buffer_[begin_] != '\r') {
+            return static_cast<unsigned char>(buffer_[begin_]);
+        }
+        return peek_slowly();
+    }
     /// Consumes the character that peek returned.
-    void advance();
+    void advance() {
+        if (peek() != end_of_input) {
+            ++begin_;
+        }
+    }
 
   private:
+    int peek_slowly();
     bool refill();
 
     InputSource& source_;

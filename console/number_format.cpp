@@ -85,7 +85,7 @@ bool exact_fixed(double magnitude, int precision, char* out, std::size_t& size,
     const std::uint64_t scale = powers_of_ten[static_cast<std::size_t>(precision)];
     std::uint64_t scaled = 0;
     if (exponent >= 0) {
-        if (std::bit_width(significand) + exponent > 64) {
+        if (static_cast<int>(std::bit_width(significand)) + exponent > 64) {
             return false;
         }
         const std::uint64_t whole = significand << exponent;

@@ -54,7 +54,7 @@ TerminalDevice::TerminalDevice(int output_descriptor, int error_descriptor)
     struct sigaction action {};
     action.sa_handler = reset_and_reraise;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND | SA_NODEFER;
+    action.sa_flags = static_cast<int>(SA_RESETHAND | SA_NODEFER);
     for (std::size_t i = 0; i < ending_signals.size(); ++i) {
         struct sigaction found {};
         installed[i] = false;

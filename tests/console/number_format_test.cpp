@@ -26,6 +26,11 @@ constexpr float largest_float = std::numeric_limits<float>::max();
 constexpr float infinity = std::numeric_limits<float>::infinity();
 constexpr float not_a_number = std::numeric_limits<float>::quiet_NaN();
 
+// A 32-bit field widened exactly, as say hands it to the conversion.
+constexpr double widened(float v) {
+    return static_cast<double>(v);
+}
+
 struct FixedCase {
     std::string_view name;
     double value;
@@ -39,42 +44,43 @@ void PrintTo(const FixedCase& c, std::ostream* os) {
 
 const FixedCase fixed_cases[] = {
   // Ties on the exact binary value go to the even digit.
-    {              "TieDownToEven",                    2.5, 0,                                              "2"},
-    {                "TieUpToEven",                    3.5, 0,                                              "4"},
-    {                 "HalfToZero",                    0.5, 0,                                              "0"},
-    {          "NegativeTieToEven",                   -2.5, 0,                                             "-2"},
-    {       "EighthTieDownAtCents",                  0.125, 2,                                           "0.12"},
-    {         "EighthTieUpAtCents",                  0.375, 2,                                           "0.38"},
-    {  "OneOver128TieAtMillionths",              0.0078125, 6,                                       "0.007812"},
-    {"ThreeOver128TieAtMillionths",              0.0234375, 6,                                       "0.023438"},
+    {              "TieDownToEven",                     2.5, 0,"2"                                                               },
+    {                "TieUpToEven",                     3.5, 0,                                              "4"},
+    {                 "HalfToZero",                     0.5, 0,                                              "0"},
+    {          "NegativeTieToEven",                    -2.5, 0,                                             "-2"},
+    {       "EighthTieDownAtCents",                   0.125, 2,                                           "0.12"},
+    {         "EighthTieUpAtCents",                   0.375, 2,                                           "0.38"},
+    {  "OneOver128TieAtMillionths",               0.0078125, 6,                                       "0.007812"},
+    {"ThreeOver128TieAtMillionths",               0.0234375, 6,                                       "0.023438"},
  // No minus sign on what prints as zero.
-    {         "TinyNegativeIsZero",             -0.0000001, 6,                                       "0.000000"},
-    {  "NegativeThirdRoundsToZero",                   -0.3, 0,                                              "0"},
-    {        "NegativeSevenTenths",                   -0.7, 0,                                             "-1"},
-    {               "NegativeZero",                   -0.0, 6,                                       "0.000000"},
-    {   "NegativeZeroWithoutPoint",                   -0.0, 0,                                              "0"},
-    {           "SmallestDenormal",              -0x1p-149, 6,                                       "0.000000"},
+    {         "TinyNegativeIsZero",              -0.0000001, 6,                                       "0.000000"},
+    {  "NegativeThirdRoundsToZero",                    -0.3, 0,                                              "0"},
+    {        "NegativeSevenTenths",                    -0.7, 0,                                             "-1"},
+    {               "NegativeZero",                    -0.0, 6,                                       "0.000000"},
+    {   "NegativeZeroWithoutPoint",                    -0.0, 0,                                              "0"},
+    {           "SmallestDenormal",               -0x1p-149, 6,                                       "0.000000"},
  // Values of the dialogue, widened from their 32-bit fields.
-    {           "JulianDayInCents",              2460310.5, 2,                                     "2460310.50"},
-    {            "JulianDayOf1997",              2450614.5, 2,                                     "2450614.50"},
-    {          "GreenwichSidereal",     double{20.562595f}, 6,                                      "20.562595"},
-    {             "SaturnAltitude",    double{-34.323643f}, 6,                                     "-34.323643"},
-    {              "SaturnAzimuth",     double{44.747906f}, 6,                                      "44.747906"},
-    {               "WholeMinutes",                   30.0, 0,                                             "30"},
-    {         "NegativeWholeHours",                   -5.0, 0,                                             "-5"},
+    {           "JulianDayInCents",               2460310.5, 2,                                     "2460310.50"},
+    {            "JulianDayOf1997",               2450614.5, 2,                                     "2450614.50"},
+    {          "GreenwichSidereal",     widened(20.562595f), 6,                                      "20.562595"},
+    {             "SaturnAltitude",    widened(-34.323643f), 6,                                     "-34.323643"},
+    {              "SaturnAzimuth",     widened(44.747906f), 6,                                      "44.747906"},
+    {               "WholeMinutes",                    30.0, 0,                                             "30"},
+    {         "NegativeWholeHours",                    -5.0, 0,                                             "-5"},
  // At most 18 significant digits, one rounding at the 18th, zeros after it.
-    {               "LargestFloat",  double{largest_float}, 6, "340282346638528860000000000000000000000.000000"},
-    {       "LargestFloatNegative", -double{largest_float}, 0,       "-340282346638528860000000000000000000000"},
-    {          "ThreePointFourE38",        double{3.4e38f}, 2,     "339999995214436425000000000000000000000.00"},
-    {           "OneE19RoundsDown",          double{1e19f}, 0,                            "9999999980506447870"},
-    {      "EighteenDigitsExactly",          double{1e18f}, 6,                      "999999984306749440.000000"},
-    {     "EighteenthDigitTieEven",   12345678901234.03125, 6,                          "12345678901234.031200"},
-    {      "EighteenthDigitTieOdd",   12345678901234.09375, 6,                          "12345678901234.093800"},
+    {               "LargestFloat",  widened(largest_float), 6, "340282346638528860000000000000000000000.000000"},
+    {       "LargestFloatNegative", -widened(largest_float), 0,
+     "-340282346638528860000000000000000000000"                                                                 },
+    {          "ThreePointFourE38",        widened(3.4e38f), 2,     "339999995214436425000000000000000000000.00"},
+    {           "OneE19RoundsDown",          widened(1e19f), 0,                            "9999999980506447870"},
+    {      "EighteenDigitsExactly",          widened(1e18f), 6,                      "999999984306749440.000000"},
+    {     "EighteenthDigitTieEven",    12345678901234.03125, 6,                          "12345678901234.031200"},
+    {      "EighteenthDigitTieOdd",    12345678901234.09375, 6,                          "12345678901234.093800"},
  // Infinities and not-a-numbers by the sign bit, at any precision.
-    {               "PlusInfinity",       double{infinity}, 6,                                           "+INF"},
-    {              "MinusInfinity",      -double{infinity}, 0,                                           "-INF"},
-    {             "PlusNotANumber",   double{not_a_number}, 2,                                           "+NAN"},
-    {            "MinusNotANumber",  -double{not_a_number}, 6,                                           "-NAN"},
+    {               "PlusInfinity",       widened(infinity), 6,                                           "+INF"},
+    {              "MinusInfinity",      -widened(infinity), 0,                                           "-INF"},
+    {             "PlusNotANumber",   widened(not_a_number), 2,                                           "+NAN"},
+    {            "MinusNotANumber",  -widened(not_a_number), 6,                                           "-NAN"},
 };
 
 class FixedFormat : public testing::TestWithParam<FixedCase> {};
@@ -126,12 +132,12 @@ TEST(FixedFormat, AgreesWithTheLibraryBelowEighteenDigits) {
         }
         for (const int precision : {0, 2, 6}) {
             char expected[400];
-            std::snprintf(expected, sizeof expected, "%.*f", precision, double{value});
+            std::snprintf(expected, sizeof expected, "%.*f", precision, widened(value));
             std::string_view text = expected;
             if (text.front() == '-' && text.find_first_of("123456789") == std::string_view::npos) {
                 text.remove_prefix(1);
             }
-            ASSERT_EQ(format_fixed(double{value}, precision), text)
+            ASSERT_EQ(format_fixed(widened(value), precision), text)
                 << "bits " << std::hex << bits << " precision " << precision;
             ++compared;
         }
