@@ -42,9 +42,9 @@ class Real32 {
 /// Not-a-numbers pass through the other operations silently, sign and all.
 class Extended {
   public:
-    constexpr Extended(Real32 v) : v_(v.value()) {}      // NOLINT: a stored field
-    constexpr Extended(float v) : v_(v) {}               // NOLINT: a 32-bit constant
-    constexpr Extended(double v) : v_(v) {}              // NOLINT: a 64-bit constant
+    constexpr Extended(Real32 v) : Extended(v.value()) {}  // NOLINT: a stored field
+    constexpr Extended(float v) : v_(static_cast<long double>(v)) {}   // NOLINT: a 32-bit constant
+    constexpr Extended(double v) : v_(static_cast<long double>(v)) {}  // NOLINT: a 64-bit constant
     constexpr Extended(std::int16_t v) : v_(v) {}        // NOLINT: a menu answer, zone or term
     constexpr Extended(std::int32_t v) : v_(v) {}        // NOLINT: a 32-bit term
     constexpr explicit Extended(long double v) : v_(v) {}

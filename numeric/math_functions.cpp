@@ -41,7 +41,7 @@ Extended math_tan(double radians) {
     if (outside_trigonometric_range(radians)) {
         return positive_quiet_nan();
     }
-    const long double wide = radians;
+    const auto wide = static_cast<long double>(radians);
     return Extended(sinl(wide) / cosl(wide));
 }
 
