@@ -4,20 +4,15 @@
 
 #include "numeric/extended.hpp"
 #include "numeric/faults.hpp"
-#include "numeric/math_functions.hpp"
 #include "planets/orbital_elements.hpp"
+#include "planets/planet_angles.hpp"
 #include "planets/quadrant.hpp"
 #include "planets/turn_reduction.hpp"
 
 namespace varnosk::planets {
 
-using numeric::argument64;
 using numeric::ArithmeticFault;
 using numeric::Extended;
-using numeric::math_atan;
-using numeric::math_cos;
-using numeric::math_sin;
-using numeric::math_sqrt;
 using numeric::Real32;
 using numeric::store;
 
@@ -27,17 +22,8 @@ namespace {
 constexpr double degrees_per_day = 0.9856473563866011;
 /// 360 / 3.1415927 (not 360 / pi): the equation of centre in degrees per unit eccentricity.
 constexpr double centre_factor_degrees = 114.59155733332332;
-/// The planet path's own conversion factor, not 180 / pi.
-constexpr float degrees_per_radian = 57.29578f;
 constexpr float full_turn_degrees = 360.0f;
 constexpr float one = 1.0f;
-
-Extended sin_degrees(Extended angle_degrees) {
-    return math_sin(argument64(angle_degrees / degrees_per_radian));
-}
-Extended cos_degrees(Extended angle_degrees) {
-    return math_cos(argument64(angle_degrees / degrees_per_radian));
-}
 
 // The first step: the angle moved by the mean planet. Before any planet has been chosen the
 // period is zero, and the fault names that.
@@ -111,18 +97,12 @@ void project_planet_onto_ecliptic(app::DialogueState& state) {
     // The latitude is an arc sine, formed through the arc tangent.
     const Real32 sin_latitude =
         store(sin_degrees(from_node_degrees) * sin_degrees(planet.inclination_degrees));
-    const Real32 tan_latitude =
-        store(Extended(sin_latitude) /
-              math_sqrt(argument64(one - Extended(sin_latitude) * sin_latitude)));
-    const Real32 latitude_radians = store(math_atan(argument64(tan_latitude)));
-    state.planet_latitude_degrees = store(Extended(latitude_radians) * degrees_per_radian);
+    state.planet_latitude_degrees = arc_sine_degrees(sin_latitude);
 
     const Real32 y =
         store(sin_degrees(from_node_degrees) * cos_degrees(planet.inclination_degrees));
     const Real32 x = store(cos_degrees(from_node_degrees));
-    const Real32 tangent = store(Extended(y) / x);
-    const Real32 offset_radians = store(math_atan(argument64(tangent)));
-    const Real32 offset_degrees = store(Extended(offset_radians) * degrees_per_radian);
+    const Real32 offset_degrees = atan_degrees(store(Extended(y) / x));
     state.planet_node_offset_degrees = place_in_quadrant(y, x, offset_degrees);
 
     state.planet_projected_longitude_degrees =

@@ -5,25 +5,17 @@
 
 #include "console/console.hpp"
 #include "numeric/extended.hpp"
-#include "numeric/math_functions.hpp"
+#include "planets/planet_angles.hpp"
 #include "planets/quadrant.hpp"
 
 namespace varnosk::planets {
 
-using numeric::argument64;
 using numeric::Extended;
-using numeric::math_atan;
-using numeric::math_cos;
-using numeric::math_sin;
-using numeric::math_sqrt;
-using numeric::math_tan;
 using numeric::Real32;
 using numeric::store;
 
 namespace {
 
-/// The planet path's own conversion factor, not 180 / pi.
-constexpr float degrees_per_radian = 57.29578f;
 constexpr float full_turn_degrees = 360.0f;
 constexpr float half_turn_degrees = 180.0f;
 constexpr float degrees_per_hour = 15.0f;
@@ -32,22 +24,6 @@ constexpr float one = 1.0f;
 constexpr float inner_obliquity_degrees = 23.441883f;
 /// The obliquity of the ecliptic used for every other menu number.
 constexpr float other_obliquity_degrees = 23.440592f;
-
-Extended sin_degrees(Extended angle_degrees) {
-    return math_sin(argument64(angle_degrees / degrees_per_radian));
-}
-Extended cos_degrees(Extended angle_degrees) {
-    return math_cos(argument64(angle_degrees / degrees_per_radian));
-}
-Extended tan_degrees(Extended angle_degrees) {
-    return math_tan(argument64(angle_degrees / degrees_per_radian));
-}
-
-// The arc tangent of a stored quotient, in degrees, through the stored radians.
-Real32 atan_degrees(Real32 quotient) {
-    const Real32 radians = store(math_atan(argument64(quotient)));
-    return store(Extended(radians) * degrees_per_radian);
-}
 
 bool takes_outer_formula(std::int16_t planet_choice) {
     return planet_choice == 3 || planet_choice == 4 || planet_choice == 5;
@@ -116,11 +92,7 @@ void compute_planet_ra_dec(app::DialogueState& state) {
         store(sin_degrees(state.geo_latitude_degrees) * cos_degrees(state.obliquity_degrees) +
               cos_degrees(state.geo_latitude_degrees) * sin_degrees(state.obliquity_degrees) *
                   sin_degrees(state.geo_longitude_degrees));
-    const Real32 tan_declination =
-        store(Extended(sin_declination) /
-              math_sqrt(argument64(one - Extended(sin_declination) * sin_declination)));
-    const Real32 declination_radians = store(math_atan(argument64(tan_declination)));
-    state.planet_dec_degrees = store(Extended(declination_radians) * degrees_per_radian);
+    state.planet_dec_degrees = arc_sine_degrees(sin_declination);
 
     const Real32 y =
         store(sin_degrees(state.geo_longitude_degrees) * cos_degrees(state.obliquity_degrees) -

@@ -1,0 +1,25 @@
+// Angles on the planet path: degrees to radians and back by the path's own 32-bit factor.
+#pragma once
+
+#include "numeric/extended.hpp"
+
+namespace varnosk::planets {
+
+/// The planet path's conversion factor, 57.295780181884766 as a 32-bit float, not 180 / pi.
+inline constexpr float degrees_per_radian = 57.29578f;
+
+/// Sine of an angle in degrees: the angle over degrees_per_radian, rounded to 64 bits.
+[[nodiscard]] numeric::Extended sin_degrees(numeric::Extended angle_degrees);
+/// Cosine of an angle in degrees, as sin_degrees.
+[[nodiscard]] numeric::Extended cos_degrees(numeric::Extended angle_degrees);
+/// Tangent of an angle in degrees, as sin_degrees.
+[[nodiscard]] numeric::Extended tan_degrees(numeric::Extended angle_degrees);
+
+/// The arc tangent of a stored quotient in degrees; the radians are stored on the way.
+[[nodiscard]] numeric::Real32 atan_degrees(numeric::Real32 quotient);
+
+/// The arc sine of a stored sine in degrees, formed as the arc tangent of s / sqrt(1 - s s);
+/// the quotient and the radians are stored on the way.
+[[nodiscard]] numeric::Real32 arc_sine_degrees(numeric::Real32 sine);
+
+}  // namespace varnosk::planets
