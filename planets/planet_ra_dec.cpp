@@ -19,7 +19,6 @@ namespace {
 constexpr float full_turn_degrees = 360.0f;
 constexpr float half_turn_degrees = 180.0f;
 constexpr float degrees_per_hour = 15.0f;
-constexpr float one = 1.0f;
 /// The obliquity of the ecliptic used for mercury and venus.
 constexpr float inner_obliquity_degrees = 23.441883f;
 /// The obliquity of the ecliptic used for every other menu number.
