@@ -25,12 +25,12 @@ struct EquatorialPosition {
 /// across passes.
 struct DialogueState {
     // Universal time.
-    Real32 local_hours;          ///< clock hours as typed; the Julian day stores its month term here
-    Real32 local_minutes;        ///< clock minutes as typed
+    Real32 local_hours;    ///< clock hours as typed; the Julian day stores its month term here
+    Real32 local_minutes;  ///< clock minutes as typed
     std::int16_t zone_hours = 0;  ///< time zone, whole hours, east positive
-    Real32 ut_hours;             ///< universal time, decimal hours, after the day wrap
-    Real32 ut_minutes_fraction;  ///< local_minutes / 60
-    Real32 ut_sum;               ///< universal time before the day wrap
+    Real32 ut_hours;              ///< universal time, decimal hours, after the day wrap
+    Real32 ut_minutes_fraction;   ///< local_minutes / 60
+    Real32 ut_sum;                ///< universal time before the day wrap
     std::int16_t ut_whole_hours = 0;
     Real32 ut_hour_fraction;
     Real32 ut_minutes_value;

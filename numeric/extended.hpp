@@ -42,11 +42,11 @@ class Real32 {
 /// Not-a-numbers pass through the other operations silently, sign and all.
 class Extended {
   public:
-    constexpr Extended(Real32 v) : Extended(v.value()) {}  // NOLINT: a stored field
+    constexpr Extended(Real32 v) : Extended(v.value()) {}              // NOLINT: a stored field
     constexpr Extended(float v) : v_(static_cast<long double>(v)) {}   // NOLINT: a 32-bit constant
     constexpr Extended(double v) : v_(static_cast<long double>(v)) {}  // NOLINT: a 64-bit constant
-    constexpr Extended(std::int16_t v) : v_(v) {}        // NOLINT: a menu answer, zone or term
-    constexpr Extended(std::int32_t v) : v_(v) {}        // NOLINT: a 32-bit term
+    constexpr Extended(std::int16_t v) : v_(v) {}  // NOLINT: a menu answer, zone or term
+    constexpr Extended(std::int32_t v) : v_(v) {}  // NOLINT: a 32-bit term
     constexpr explicit Extended(long double v) : v_(v) {}
     template <class T>
     Extended(T) = delete;  // no other type enters a step
@@ -118,6 +118,8 @@ class Extended {
 }
 
 /// Rounds a step to a 64-bit real, the width in which a mathematical function takes it.
-[[nodiscard]] inline double argument64(Extended step) { return static_cast<double>(step.value()); }
+[[nodiscard]] inline double argument64(Extended step) {
+    return static_cast<double>(step.value());
+}
 
 }  // namespace varnosk::numeric

@@ -18,7 +18,8 @@ std::string_view fault_kind_name(FaultKind kind) {
 }
 
 ArithmeticFault::ArithmeticFault(FaultKind kind, std::string detail)
-    : std::runtime_error(std::string(fault_kind_name(kind))), kind_(kind),
+    : std::runtime_error(std::string(fault_kind_name(kind))),
+      kind_(kind),
       detail_(std::move(detail)) {}
 
 std::string ArithmeticFault::report() const {
@@ -31,6 +32,8 @@ std::string ArithmeticFault::report() const {
     return line;
 }
 
-void raise_fault(FaultKind kind) { throw ArithmeticFault(kind); }
+void raise_fault(FaultKind kind) {
+    throw ArithmeticFault(kind);
+}
 
 }  // namespace varnosk::numeric

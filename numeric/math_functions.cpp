@@ -45,7 +45,9 @@ Extended math_tan(double radians) {
     return Extended(sinl(wide) / cosl(wide));
 }
 
-Extended math_atan(double value) { return Extended(atanl(static_cast<long double>(value))); }
+Extended math_atan(double value) {
+    return Extended(atanl(static_cast<long double>(value)));
+}
 
 Extended math_sqrt(double value) {
     if (value == 0.0) {

@@ -15,10 +15,14 @@ constexpr float exact_steps_limit = 134217728.0f;
 
 // A step toward zero from a positive magnitude. Rounding to nearest is symmetric, so this is
 // also the step value + step on the negative value of the same magnitude, with the sign turned.
-Real32 step_toward_zero(Real32 magnitude, float step) { return store(Extended(magnitude) - step); }
+Real32 step_toward_zero(Real32 magnitude, float step) {
+    return store(Extended(magnitude) - step);
+}
 
 // The whole value of a float of 2^27 or more, below 2^63.
-std::int64_t whole(Real32 value) { return static_cast<std::int64_t>(value.value()); }
+std::int64_t whole(Real32 value) {
+    return static_cast<std::int64_t>(value.value());
+}
 
 // Takes steps toward zero from a positive magnitude, as the single steps would, until it lies
 // below 2^27 or a step leaves it unchanged.

@@ -12,15 +12,32 @@
 namespace {
 
 // The answers of a planet pass and of a typed pass, one token each.
-const std::vector<std::string> planet_pass = {"22", "0",  "-5", "1997", "6", "15",
-                                              "75", "1",  "5",  "40",   "2"};
-const std::vector<std::string> typed_pass = {"22", "0", "-5", "1997", "6",  "15", "75", "2",
-                                             "5",  "30", "0", "-20",  "-30", "0", "40", "2"};
+const std::vector<std::string> planet_pass = {"22", "0", "-5", "1997", "6", "15",
+                                              "75", "1", "5",  "40",   "2"};
+const std::vector<std::string> typed_pass = {"22", "0",  "-5", "1997", "6",   "15", "75", "2",
+                                             "5",  "30", "0",  "-20",  "-30", "0",  "40", "2"};
 
-const std::vector<std::string> hostile_answers = {
-    "1e38", "-1e38", "1e4000", "2e4932", "-INF", "+INF", "+NAN", "-NAN", "-", "+", ".", "e5",
-    std::string(600, '7'), std::string("1\0" "2", 3), "\x01\xff\x80garbage", "4294967296",
-    "-99999999999999999999", "3.4028236e38", "1e-50"};
+const std::vector<std::string> hostile_answers = {"1e38",
+                                                  "-1e38",
+                                                  "1e4000",
+                                                  "2e4932",
+                                                  "-INF",
+                                                  "+INF",
+                                                  "+NAN",
+                                                  "-NAN",
+                                                  "-",
+                                                  "+",
+                                                  ".",
+                                                  "e5",
+                                                  std::string(600, '7'),
+                                                  std::string("1\0"
+                                                              "2",
+                                                              3),
+                                                  "\x01\xff\x80garbage",
+                                                  "4294967296",
+                                                  "-99999999999999999999",
+                                                  "3.4028236e38",
+                                                  "1e-50"};
 
 std::string joined(const std::vector<std::string>& tokens) {
     std::string text;

@@ -1,4 +1,6 @@
 // The dialogue loop: start-up, the two paths of the mode menu, the do-again question, the end.
+#include "app/dialogue.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/dialogue.hpp"
 #include "console/capture.hpp"
 
 namespace {
@@ -64,14 +65,15 @@ std::string pass_with_mode(std::string_view mode_answer) {
 }
 
 TEST(StartUp, BannerFirstAndTheTwoStandardOutputLineEndsAtTheEnd) {
-    const DialogueRun run = run_dialogue_on(pass_with_mode("2") + std::string(typed_answers) + "2\n");
-    const std::string banner =
-        "VARNOSK 2.0\r\n           a calculator for naked-eye astronomy\r\n";
+    const DialogueRun run =
+        run_dialogue_on(pass_with_mode("2") + std::string(typed_answers) + "2\n");
+    const std::string banner = "VARNOSK 2.0\r\n           a calculator for naked-eye astronomy\r\n";
     EXPECT_EQ(run.output.substr(0, banner.size() + first_prompt.size()),
               banner + std::string(first_prompt));
     EXPECT_EQ(run.output.substr(run.output.size() - 4), "\r\n\r\n");
-    EXPECT_EQ(run.output.substr(run.output.size() - 4 - again_question.size(), again_question.size()),
-              again_question);
+    EXPECT_EQ(
+        run.output.substr(run.output.size() - 4 - again_question.size(), again_question.size()),
+        again_question);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.clears, 1);
     EXPECT_EQ(count_of(run.output, "VARNOSK"), 1);
@@ -162,11 +164,10 @@ TEST(AgainQuestion, UnreadableAnswerOnALaterPassEndsInsteadOfRepeatingOnTheOldOn
 
 TEST(Faults, FirstPlanetPassWithNoPlanetReportsAndGoesOnWithTheQuestion) {
     const DialogueRun run = run_dialogue_on(pass_with_mode("1") + "0\n40\n2\n");
-    const std::string report =
-        "arithmetic fault: division by zero; no planet has been chosen\r\n";
+    const std::string report = "arithmetic fault: division by zero; no planet has been chosen\r\n";
     EXPECT_EQ(run.errors, report);
-    const std::string expected_tail = std::string("     (5)= saturn\r\n") + report +
-                                      std::string(again_question);
+    const std::string expected_tail =
+        std::string("     (5)= saturn\r\n") + report + std::string(again_question);
     EXPECT_NE(run.interleaved.find(expected_tail), std::string::npos) << run.interleaved;
     EXPECT_EQ(count_of(run.output, "latitude"), 0);
     EXPECT_EQ(run.status, 0);
@@ -175,7 +176,7 @@ TEST(Faults, FirstPlanetPassWithNoPlanetReportsAndGoesOnWithTheQuestion) {
 TEST(Faults, PassAfterAFaultRunsWhole) {
     // "40" answers the do-again question as 40: the run ends; "1" would run a second pass.
     const DialogueRun run = run_dialogue_on(pass_with_mode("1") + "0\n1\n" + pass_with_mode("1") +
-                                    std::string(planet_answers) + "2\n");
+                                            std::string(planet_answers) + "2\n");
     EXPECT_EQ(count_of(run.output, first_prompt), 2);
     EXPECT_EQ(count_of(run.output, "      the azimuth is\r\n"), 1);
 }

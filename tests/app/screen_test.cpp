@@ -55,8 +55,8 @@ TEST(Screen, APassScrollsAndTheRowsBroughtInTakeTheColourOfTheirMoment) {
 }
 
 TEST(Screen, TheRunEndsOnABlankScreenInLightGreyWithTheCursorTopLeft) {
-    ScreenSession session(std::string(typical_answers) + "2\n", ScreenSession::Input::typed, 80,
-                          25, 0x17);  // light grey on blue
+    ScreenSession session(std::string(typical_answers) + "2\n", ScreenSession::Input::typed, 80, 25,
+                          0x17);  // light grey on blue
     varnosk::app::DialogueState state;
     EXPECT_EQ(varnosk::app::run_dialogue(state), 0);
     const auto& screen = session.screen();

@@ -24,7 +24,9 @@ using varnosk::numeric::FaultKind;
 using varnosk::numeric::Real32;
 using varnosk::numeric::store;
 
-std::uint32_t bits_of(float v) { return std::bit_cast<std::uint32_t>(v); }
+std::uint32_t bits_of(float v) {
+    return std::bit_cast<std::uint32_t>(v);
+}
 
 constexpr float float_infinity = std::numeric_limits<float>::infinity();
 constexpr double double_infinity = std::numeric_limits<double>::infinity();
@@ -51,14 +53,13 @@ TEST_P(StoreTable, StoresTheNearestFloat) {
 
 INSTANTIATE_TEST_SUITE_P(
     Numeric, StoreTable,
-    testing::Values(
-        StoreCase{"julian_day_at_quarter_steps", 2451545.3L, 2451545.25f},
-        StoreCase{"near_the_top_of_the_range", 3e38L, 3.0000000054977558e38f},
-        StoreCase{"largest_float_plus_less_than_half_a_step", 3.4028235e38L + 1e30L,
-                  std::numeric_limits<float>::max()},
-        StoreCase{"tiny_becomes_zero_silently", 1e-46L, 0.0f},
-        StoreCase{"negative_zero_keeps_its_sign", -0.0L, -0.0f},
-        StoreCase{"subnormal_result", 1e-40L, 1e-40f}),
+    testing::Values(StoreCase{"julian_day_at_quarter_steps", 2451545.3L, 2451545.25f},
+                    StoreCase{"near_the_top_of_the_range", 3e38L, 3.0000000054977558e38f},
+                    StoreCase{"largest_float_plus_less_than_half_a_step", 3.4028235e38L + 1e30L,
+                              std::numeric_limits<float>::max()},
+                    StoreCase{"tiny_becomes_zero_silently", 1e-46L, 0.0f},
+                    StoreCase{"negative_zero_keeps_its_sign", -0.0L, -0.0f},
+                    StoreCase{"subnormal_result", 1e-40L, 1e-40f}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(Store, InfinityTimesTwoStaysAnInfinityWithoutAFault) {
@@ -88,14 +89,14 @@ TEST_P(TruncateTable, CutsTowardZeroKeepingTheLowBits) {
     EXPECT_EQ(varnosk::numeric::truncate_toward_zero_16(step), GetParam().low_16);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Numeric, TruncateTable,
-    testing::Values(TruncateCase{"positive_fraction", 2.9L, 2, 2},
-                    TruncateCase{"negative_fraction", -2.9L, -2, -2},
-                    TruncateCase{"beyond_16_bits", 40000.7L, 40000, -25536},
-                    TruncateCase{"beyond_32_bits", 3e9L, -1294967296, 24064},
-                    TruncateCase{"just_below_two_to_the_63", 0x1p63L - 1024.0L, -1024, -1024}),
-    [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Numeric, TruncateTable,
+                         testing::Values(TruncateCase{"positive_fraction", 2.9L, 2, 2},
+                                         TruncateCase{"negative_fraction", -2.9L, -2, -2},
+                                         TruncateCase{"beyond_16_bits", 40000.7L, 40000, -25536},
+                                         TruncateCase{"beyond_32_bits", 3e9L, -1294967296, 24064},
+                                         TruncateCase{"just_below_two_to_the_63", 0x1p63L - 1024.0L,
+                                                      -1024, -1024}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // Runs an operation and gives the kind of the fault it raised, or no value.
 std::optional<FaultKind> fault_of(const std::function<void()>& operation) {
@@ -115,7 +116,9 @@ struct FaultCase {
 
 class FaultTable : public testing::TestWithParam<FaultCase> {};
 
-TEST_P(FaultTable, HasNoResult) { EXPECT_EQ(fault_of(GetParam().operation), GetParam().kind); }
+TEST_P(FaultTable, HasNoResult) {
+    EXPECT_EQ(fault_of(GetParam().operation), GetParam().kind);
+}
 
 const Extended zero(0.0f);
 const Extended one(1.0f);
@@ -207,8 +210,8 @@ TEST(MathFunctions, TrigonometryGivesASilentNotANumberFromTwoToThe53) {
     varnosk::console::CaptureSession session("");
     for (const double argument : {1e16, 9007199254740992.0, -9007199254740992.0, double_infinity,
                                   -double_infinity, double_nan}) {
-        for (const auto& function : {varnosk::numeric::math_sin, varnosk::numeric::math_cos,
-                                     varnosk::numeric::math_tan}) {
+        for (const auto& function :
+             {varnosk::numeric::math_sin, varnosk::numeric::math_cos, varnosk::numeric::math_tan}) {
             const long double result = function(argument).value();
             EXPECT_TRUE(std::isnan(result)) << argument;
             EXPECT_FALSE(std::signbit(result)) << argument;
