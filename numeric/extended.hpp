@@ -60,33 +60,45 @@ class Extended {
         return Extended(negative);
     }
 
-    friend Extended operator+(Extended a, Extended b) {
-        return checked_sum(a.v_, b.v_, a.v_ + b.v_);
-    }
-    friend Extended operator-(Extended a, Extended b) {
-        return checked_sum(a.v_, b.v_, a.v_ - b.v_);
-    }
-    friend Extended operator*(Extended a, Extended b) {
-        return checked_sum(a.v_, b.v_, a.v_ * b.v_);
-    }
+    friend Extended operator+(Extended a, Extended b) { return checked(a.v_, b.v_, a.v_ + b.v_); }
+    friend Extended operator-(Extended a, Extended b) { return checked(a.v_, b.v_, a.v_ - b.v_); }
+    friend Extended operator*(Extended a, Extended b) { return checked(a.v_, b.v_, a.v_ * b.v_); }
     friend Extended operator/(Extended a, Extended b) {
         if (b.v_ == 0.0L && std::isfinite(a.v_) && a.v_ != 0.0L) {
             raise_fault(FaultKind::division_by_zero);
         }
-        return checked_sum(a.v_, b.v_, a.v_ / b.v_);
+        return checked(a.v_, b.v_, a.v_ / b.v_);
     }
 
-    friend bool operator<(Extended a, Extended b) { return ordered(a, b), a.v_ < b.v_; }
-    friend bool operator>(Extended a, Extended b) { return ordered(a, b), a.v_ > b.v_; }
-    friend bool operator<=(Extended a, Extended b) { return ordered(a, b), a.v_ <= b.v_; }
-    friend bool operator>=(Extended a, Extended b) { return ordered(a, b), a.v_ >= b.v_; }
-    friend bool operator==(Extended a, Extended b) { return ordered(a, b), a.v_ == b.v_; }
-    friend bool operator!=(Extended a, Extended b) { return ordered(a, b), a.v_ != b.v_; }
+    friend bool operator<(Extended a, Extended b) {
+        require_ordered(a, b);
+        return a.v_ < b.v_;
+    }
+    friend bool operator>(Extended a, Extended b) {
+        require_ordered(a, b);
+        return a.v_ > b.v_;
+    }
+    friend bool operator<=(Extended a, Extended b) {
+        require_ordered(a, b);
+        return a.v_ <= b.v_;
+    }
+    friend bool operator>=(Extended a, Extended b) {
+        require_ordered(a, b);
+        return a.v_ >= b.v_;
+    }
+    friend bool operator==(Extended a, Extended b) {
+        require_ordered(a, b);
+        return a.v_ == b.v_;
+    }
+    friend bool operator!=(Extended a, Extended b) {
+        require_ordered(a, b);
+        return a.v_ != b.v_;
+    }
 
   private:
     // The result of a binary operation, or the fault it stands for: a not-a-number made from
     // numbers is an invalid operation, an infinity made from finite numbers an overflow.
-    static Extended checked_sum(long double a, long double b, long double result) {
+    static Extended checked(long double a, long double b, long double result) {
         if (std::isnan(result) && !std::isnan(a) && !std::isnan(b)) {
             raise_fault(FaultKind::invalid_operation);
         }
@@ -95,7 +107,8 @@ class Extended {
         }
         return Extended(result);
     }
-    static void ordered(Extended a, Extended b) {
+    // A comparison with a not-a-number is an invalid operation.
+    static void require_ordered(Extended a, Extended b) {
         if (std::isnan(a.v_) || std::isnan(b.v_)) {
             raise_fault(FaultKind::invalid_operation);
         }
