@@ -8,8 +8,11 @@
 
 #include "app/dialogue.hpp"
 #include "console/capture.hpp"
+#include "support/test_support.hpp"
 
 namespace {
+
+using varnosk::test_support::count_of;
 
 // The answers of a planet pass and of a typed pass, one token each.
 const std::vector<std::string> planet_pass = {"22", "0", "-5", "1997", "6", "15",
@@ -46,15 +49,6 @@ std::string joined(const std::vector<std::string>& tokens) {
         text += '\n';
     }
     return text;
-}
-
-int count_of(const std::string& text, std::string_view part) {
-    int count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos;
-         at = text.find(part, at + part.size())) {
-        ++count;
-    }
-    return count;
 }
 
 // Every line on standard error is the square root's report or a fault report.

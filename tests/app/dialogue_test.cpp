@@ -10,8 +10,11 @@
 #include <vector>
 
 #include "console/capture.hpp"
+#include "support/test_support.hpp"
 
 namespace {
+
+using varnosk::test_support::count_of;
 
 using varnosk::app::DialogueState;
 using varnosk::console::CaptureSession;
@@ -27,15 +30,6 @@ constexpr std::string_view planet_menu = "     choose a planet\r\n";
 constexpr std::string_view position_prompt = "     input r.a. in hours mins secs\r\n";
 constexpr std::string_view first_prompt = "enter local time in hours,mins\r\n";
 constexpr std::string_view again_question = "      do again? 1=y 2=n\r\n";
-
-int count_of(const std::string& text, std::string_view part) {
-    int count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos;
-         at = text.find(part, at + part.size())) {
-        ++count;
-    }
-    return count;
-}
 
 struct DialogueRun {
     std::string output;

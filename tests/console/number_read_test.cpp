@@ -18,8 +18,11 @@
 #include "console/virtual_screen.hpp"
 #include "numeric/extended.hpp"
 #include "numeric/faults.hpp"
+#include "support/test_support.hpp"
 
 namespace {
+
+using varnosk::test_support::bits_of;
 
 using varnosk::console::CaptureSession;
 using varnosk::console::InputBuffer;
@@ -33,9 +36,6 @@ constexpr float real_before = 1234.0f;
 // The result column's value for a read that raises an overflow fault.
 constexpr int overflow = 9;
 
-constexpr std::uint32_t bits_of(float v) {
-    return std::bit_cast<std::uint32_t>(v);
-}
 constexpr std::uint32_t plus_infinity = 0x7F800000;
 constexpr std::uint32_t minus_infinity = 0xFF800000;
 constexpr std::uint32_t plus_zero = 0x00000000;

@@ -15,16 +15,15 @@
 #include "horizon/equatorial_input.hpp"
 #include "horizon/event_log.hpp"
 #include "numeric/faults.hpp"
+#include "support/test_support.hpp"
 
 namespace varnosk::horizon {
 namespace {
 
+using varnosk::test_support::bits_of;
+
 using numeric::FaultKind;
 using numeric::Real32;
-
-std::uint32_t bits(float v) {
-    return std::bit_cast<std::uint32_t>(v);
-}
 
 // A sky position typed as two triples, with the local sidereal time of the pass and the
 // latitude as typed.
@@ -120,14 +119,15 @@ TEST_P(HorizonLimits, StoredValues) {
     const LimitCase& c = GetParam();
     app::DialogueState state;
     run_typed(c.sky, state);
-    EXPECT_EQ(state.sin_altitude.bits(), bits(c.sin_altitude)) << state.sin_altitude.widened();
-    EXPECT_EQ(state.altitude_degrees.bits(), bits(c.altitude_degrees))
+    EXPECT_EQ(state.sin_altitude.bits(), bits_of(c.sin_altitude))
+        << state.sin_altitude.widened();
+    EXPECT_EQ(state.altitude_degrees.bits(), bits_of(c.altitude_degrees))
         << state.altitude_degrees.widened();
     const float azimuth = state.azimuth_degrees.value();
     if (std::isnan(c.azimuth_degrees)) {
         EXPECT_TRUE(std::isnan(azimuth) && std::signbit(azimuth)) << azimuth;
     } else {
-        EXPECT_EQ(state.azimuth_degrees.bits(), bits(c.azimuth_degrees)) << azimuth;
+        EXPECT_EQ(state.azimuth_degrees.bits(), bits_of(c.azimuth_degrees)) << azimuth;
     }
 }
 

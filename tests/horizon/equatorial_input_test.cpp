@@ -12,15 +12,14 @@
 #include "app/dialogue_state.hpp"
 #include "horizon/event_log.hpp"
 #include "numeric/faults.hpp"
+#include "support/test_support.hpp"
 
 namespace varnosk::horizon {
 namespace {
 
-using numeric::Real32;
+using varnosk::test_support::bits_of;
 
-std::uint32_t bits(float v) {
-    return std::bit_cast<std::uint32_t>(v);
-}
+using numeric::Real32;
 
 app::EquatorialPosition position_of(const float (&ra)[3], const float (&dec)[3]) {
     return {Real32(ra[0]),  Real32(ra[1]),  Real32(ra[2]),
@@ -42,9 +41,9 @@ TEST_P(EquatorialConversion, StoresEachOperation) {
     app::DialogueState state;
     state.position = position_of(c.ra, c.dec);
     equatorial_to_decimal(state);
-    EXPECT_EQ(state.ra_decimal_hours.bits(), bits(c.ra_decimal_hours))
+    EXPECT_EQ(state.ra_decimal_hours.bits(), bits_of(c.ra_decimal_hours))
         << state.ra_decimal_hours.widened();
-    EXPECT_EQ(state.dec_decimal_degrees.bits(), bits(c.dec_decimal_degrees))
+    EXPECT_EQ(state.dec_decimal_degrees.bits(), bits_of(c.dec_decimal_degrees))
         << state.dec_decimal_degrees.widened();
 }
 
@@ -110,12 +109,12 @@ TEST(EquatorialTypedPosition, PromptsInColourAndReadsSixPartsInOrder) {
     EXPECT_EQ(console::active_console().attribute() & 0x0F, 7);
 
     const app::EquatorialPosition& p = state.position;
-    EXPECT_EQ(p.ra_hours.bits(), bits(5.0f));
-    EXPECT_EQ(p.ra_minutes.bits(), bits(30.0f));
-    EXPECT_EQ(p.ra_seconds.bits(), bits(-0.0f));
-    EXPECT_EQ(p.dec_degrees.bits(), bits(-20.0f));
-    EXPECT_EQ(p.dec_minutes.bits(), bits(-30.0f));
-    EXPECT_EQ(p.dec_seconds.bits(), bits(36.0f));
+    EXPECT_EQ(p.ra_hours.bits(), bits_of(5.0f));
+    EXPECT_EQ(p.ra_minutes.bits(), bits_of(30.0f));
+    EXPECT_EQ(p.ra_seconds.bits(), bits_of(-0.0f));
+    EXPECT_EQ(p.dec_degrees.bits(), bits_of(-20.0f));
+    EXPECT_EQ(p.dec_minutes.bits(), bits_of(-30.0f));
+    EXPECT_EQ(p.dec_seconds.bits(), bits_of(36.0f));
 }
 
 }  // namespace

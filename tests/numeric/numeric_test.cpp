@@ -15,18 +15,17 @@
 #include "numeric/faults.hpp"
 #include "numeric/math_functions.hpp"
 #include "numeric/truncate.hpp"
+#include "support/test_support.hpp"
 
 namespace {
+
+using varnosk::test_support::bits_of;
 
 using varnosk::numeric::ArithmeticFault;
 using varnosk::numeric::Extended;
 using varnosk::numeric::FaultKind;
 using varnosk::numeric::Real32;
 using varnosk::numeric::store;
-
-std::uint32_t bits_of(float v) {
-    return std::bit_cast<std::uint32_t>(v);
-}
 
 constexpr float float_infinity = std::numeric_limits<float>::infinity();
 constexpr double double_infinity = std::numeric_limits<double>::infinity();

@@ -16,8 +16,11 @@
 #include "planets/orbital_elements.hpp"
 #include "planets/planet_menu.hpp"
 #include "planets/quadrant.hpp"
+#include "support/test_support.hpp"
 
 namespace {
+
+using varnosk::test_support::bits_of;
 
 using varnosk::app::DialogueState;
 using varnosk::console::CaptureSession;
@@ -31,10 +34,6 @@ using varnosk::planets::PlanetId;
 
 // The reference positions are known to four decimals.
 constexpr double four_decimals = 1e-4;
-
-std::uint32_t bits_of(float v) {
-    return std::bit_cast<std::uint32_t>(v);
-}
 
 struct FieldValue {
     std::string_view field;

@@ -14,8 +14,11 @@
 #include "planets/heliocentric.hpp"
 #include "planets/orbital_elements.hpp"
 #include "planets/planet_menu.hpp"
+#include "support/test_support.hpp"
 
 namespace {
+
+using varnosk::test_support::bits_of;
 
 using varnosk::app::DialogueState;
 using varnosk::console::CaptureSession;
@@ -26,10 +29,6 @@ using varnosk::planets::PlanetId;
 
 // The reference positions are known to four decimals.
 constexpr double four_decimals = 1e-4;
-
-std::uint32_t bits_of(float v) {
-    return std::bit_cast<std::uint32_t>(v);
-}
 
 constexpr std::string_view planet_menu =
     "     choose a planet\r\n"

@@ -12,8 +12,11 @@
 #include <vector>
 
 #include "numeric/faults.hpp"
+#include "support/test_support.hpp"
 
 namespace {
+
+using varnosk::test_support::bits_of;
 
 using varnosk::numeric::ArithmeticFault;
 using varnosk::numeric::FaultKind;
@@ -23,10 +26,6 @@ using varnosk::planets::subtract_turns_while_above_full_turn;
 
 constexpr float turn_degrees = 360.0f;
 constexpr float float_infinity = std::numeric_limits<float>::infinity();
-
-std::uint32_t bits_of(float v) {
-    return std::bit_cast<std::uint32_t>(v);
-}
 
 // The loops one step at a time in bare extended arithmetic, each result rounded once to a float,
 // ending where a step changes nothing.

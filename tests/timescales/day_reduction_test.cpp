@@ -12,16 +12,15 @@
 #include <string_view>
 
 #include "numeric/faults.hpp"
+#include "support/test_support.hpp"
 
 namespace varnosk::timescales {
 namespace {
 
+using varnosk::test_support::bits_of;
+
 using numeric::Extended;
 using numeric::Real32;
-
-std::uint32_t bits(float value) {
-    return std::bit_cast<std::uint32_t>(value);
-}
 
 constexpr float infinity = std::numeric_limits<float>::infinity();
 
@@ -44,7 +43,7 @@ class DayReduction : public testing::TestWithParam<ReductionCase> {};
 
 TEST_P(DayReduction, EndsOnTheValueOfTheSteps) {
     const ReductionCase& c = GetParam();
-    EXPECT_EQ(reduce(c.direction, c.hours).bits(), bits(c.expected_hours));
+    EXPECT_EQ(reduce(c.direction, c.hours).bits(), bits_of(c.expected_hours));
 }
 
 constexpr Direction add = Direction::add_while_negative;
@@ -119,7 +118,8 @@ void expect_same_as_one_step(Direction direction, float hours, int& failures) {
         return;
     }
     const Real32 next = one_step(direction, value);
-    const Real32 expected = next.bits() == value.bits() ? value : reduce(direction, next.value());
+    const Real32 expected =
+        next.bits() == value.bits() ? value : reduce(direction, next.value());
     if (reduce(direction, hours).bits() != expected.bits()) {
         ++failures;
         ADD_FAILURE() << "from " << hours << ": " << reduce(direction, hours).value()
@@ -147,7 +147,7 @@ TEST(DayReductionSkip, EveryValueReducesLikeItsNextStep) {
     }
     // Floats drawn evenly by their bits, from 24 to 2^31.
     std::mt19937 generator(20240101);
-    std::uniform_int_distribution<std::uint32_t> pattern(bits(24.0f), bits(0x1p31f));
+    std::uniform_int_distribution<std::uint32_t> pattern(bits_of(24.0f), bits_of(0x1p31f));
     for (int i = 0; i < 200000; ++i) {
         check_magnitude(std::bit_cast<float>(pattern(generator)));
     }

@@ -11,14 +11,13 @@
 #include "app/dialogue_state.hpp"
 #include "console/capture.hpp"
 #include "numeric/faults.hpp"
+#include "support/test_support.hpp"
 #include "timescales/universal_time.hpp"
 
 namespace varnosk::timescales {
 namespace {
 
-std::uint32_t bits(float value) {
-    return std::bit_cast<std::uint32_t>(value);
-}
+using varnosk::test_support::bits_of;
 
 struct JulianDayCase {
     std::string_view name;
@@ -82,13 +81,13 @@ TEST_P(CalendarTerms, StoredTermsAndAdjustedDate) {
     console::CaptureSession session{std::string(c.input)};
     app::DialogueState state;
     julian_day_stage(state);
-    EXPECT_EQ(state.year.bits(), bits(c.year));
-    EXPECT_EQ(state.month.bits(), bits(c.month));
+    EXPECT_EQ(state.year.bits(), bits_of(c.year));
+    EXPECT_EQ(state.month.bits(), bits_of(c.month));
     EXPECT_EQ(state.gregorian_term, c.gregorian_term);
     EXPECT_EQ(state.year_term, c.year_term);
     EXPECT_EQ(state.month_term, c.month_term);
     // The month term is kept in the clock-hours field.
-    EXPECT_EQ(state.local_hours.bits(), bits(static_cast<float>(c.month_term)));
+    EXPECT_EQ(state.local_hours.bits(), bits_of(static_cast<float>(c.month_term)));
 }
 
 // clang-format off
@@ -115,8 +114,8 @@ TEST(JulianDaySteps, StoredDayAndCountAreQuarterDays) {
     console::CaptureSession session("1985 2 17.25");
     app::DialogueState state;
     julian_day_stage(state);
-    EXPECT_EQ(state.julian_day.bits(), bits(2446113.75f));
-    EXPECT_EQ(state.days_since_epoch.bits(), bits(-1777.75f));
+    EXPECT_EQ(state.julian_day.bits(), bits_of(2446113.75f));
+    EXPECT_EQ(state.days_since_epoch.bits(), bits_of(-1777.75f));
 }
 
 TEST(JulianDaySteps, MonthTermReachesAClockReadThatFindsNoNumber) {
@@ -127,8 +126,8 @@ TEST(JulianDaySteps, MonthTermReachesAClockReadThatFindsNoNumber) {
     state.zone_hours = 2;
     julian_day_stage(state);
     universal_time_stage(state);
-    EXPECT_EQ(state.ut_sum.bits(), bits(426.0f));
-    EXPECT_EQ(state.ut_hours.bits(), bits(402.0f));
+    EXPECT_EQ(state.ut_sum.bits(), bits_of(426.0f));
+    EXPECT_EQ(state.ut_hours.bits(), bits_of(402.0f));
 }
 
 struct FaultCase {

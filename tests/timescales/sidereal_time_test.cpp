@@ -11,15 +11,14 @@
 #include "app/dialogue_state.hpp"
 #include "console/capture.hpp"
 #include "numeric/faults.hpp"
+#include "support/test_support.hpp"
 #include "timescales/julian_day.hpp"
 #include "timescales/universal_time.hpp"
 
 namespace varnosk::timescales {
 namespace {
 
-std::uint32_t bits(float value) {
-    return std::bit_cast<std::uint32_t>(value);
-}
+using varnosk::test_support::bits_of;
 
 void run_time_scales(app::DialogueState& state) {
     universal_time_stage(state);
@@ -100,8 +99,8 @@ TEST_P(SiderealWorkingValues, StoredAfterTheReduction) {
     console::CaptureSession session{std::string(c.input)};
     app::DialogueState state;
     run_time_scales(state);
-    EXPECT_EQ(state.j2000_days.bits(), bits(c.j2000_days));
-    EXPECT_EQ(state.gst_base_hours.bits(), bits(c.gst_base_hours));
+    EXPECT_EQ(state.j2000_days.bits(), bits_of(c.j2000_days));
+    EXPECT_EQ(state.gst_base_hours.bits(), bits_of(c.gst_base_hours));
 }
 
 // clang-format off
@@ -130,7 +129,7 @@ TEST(SiderealTimeSteps, TypicalPassThroughTheThreeStages) {
               "     the greenwich sidereal time is\r\n     20.562595\r\n"
               "     enter longitude\r\n"
               "      the local sidereal time is\r\n      15.562595\r\n");
-    EXPECT_EQ(state.longitude_hours.bits(), bits(5.0f));
+    EXPECT_EQ(state.longitude_hours.bits(), bits_of(5.0f));
 }
 
 struct FaultCase {

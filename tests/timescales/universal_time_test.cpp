@@ -11,13 +11,12 @@
 #include "app/dialogue_state.hpp"
 #include "console/capture.hpp"
 #include "numeric/faults.hpp"
+#include "support/test_support.hpp"
 
 namespace varnosk::timescales {
 namespace {
 
-std::uint32_t bits(float value) {
-    return std::bit_cast<std::uint32_t>(value);
-}
+using varnosk::test_support::bits_of;
 
 std::string expected_text(std::string_view hours, std::string_view minutes) {
     return "enter local time in hours,mins\r\nenter time zone in hours\r\n" + std::string(hours) +
@@ -41,8 +40,8 @@ TEST_P(UniversalTime, PrintsWholeHoursAndMinutes) {
     app::DialogueState state;
     universal_time_stage(state);
     EXPECT_EQ(session.output(), expected_text(c.hours_line, c.minutes_line));
-    EXPECT_EQ(state.ut_sum.bits(), bits(c.ut_sum));
-    EXPECT_EQ(state.ut_hours.bits(), bits(c.ut_hours));
+    EXPECT_EQ(state.ut_sum.bits(), bits_of(c.ut_sum));
+    EXPECT_EQ(state.ut_hours.bits(), bits_of(c.ut_hours));
     EXPECT_EQ(session.errors(), "");
 }
 
@@ -71,8 +70,8 @@ TEST(UniversalTimeSteps, MinutesRoundTwiceAndTruncate) {
     console::CaptureSession session("10 20\n0\n");
     app::DialogueState state;
     universal_time_stage(state);
-    EXPECT_EQ(state.ut_minutes_fraction.bits(), bits(0.3333333432674408f));
-    EXPECT_EQ(state.ut_minutes_value.bits(), bits(19.999980926513672f));
+    EXPECT_EQ(state.ut_minutes_fraction.bits(), bits_of(0.3333333432674408f));
+    EXPECT_EQ(state.ut_minutes_value.bits(), bits_of(19.999980926513672f));
     EXPECT_EQ(state.ut_whole_hours, 10);
     EXPECT_EQ(state.ut_whole_minutes, 19);
 }
@@ -82,7 +81,7 @@ TEST(UniversalTimeSteps, NegativeTimeKeepsItsSignInTheFraction) {
     app::DialogueState state;
     universal_time_stage(state);
     EXPECT_EQ(state.ut_whole_hours, -5);
-    EXPECT_EQ(state.ut_hour_fraction.bits(), bits(-0.5f));
+    EXPECT_EQ(state.ut_hour_fraction.bits(), bits_of(-0.5f));
     EXPECT_EQ(state.ut_whole_minutes, -30);
 }
 
