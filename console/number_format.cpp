@@ -222,14 +222,6 @@ NumberText fixed_text(double value, int precision) {
     return text;
 }
 
-std::string format_integer(std::int16_t value) {
-    return std::string(integer_text(value).view());
-}
-
-std::string format_fixed(double value, int precision) {
-    return std::string(fixed_text(value, precision).view());
-}
-
 ConversionSpan find_conversion(std::string_view format) {
     const std::size_t begin = format.find('%');
     if (begin == std::string_view::npos) {

@@ -39,12 +39,6 @@ NumberText integer_text(std::int16_t value);
 /// 0 to NumberText::max_precision is taken as the nearer end of that range.
 NumberText fixed_text(double value, int precision);
 
-/// integer_text as a string.
-std::string format_integer(std::int16_t value);
-
-/// fixed_text as a string.
-std::string format_fixed(double value, int precision);
-
 /// Where the one conversion of a format stands: [begin, end), end past its letter.
 ///
 /// A format without a "%" gives begin == end == its size.

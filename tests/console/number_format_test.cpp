@@ -19,8 +19,15 @@
 
 namespace {
 
-using varnosk::console::format_fixed;
-using varnosk::console::format_integer;
+using varnosk::console::fixed_text;
+using varnosk::console::integer_text;
+
+std::string format_fixed(double value, int precision) {
+    return std::string(fixed_text(value, precision).view());
+}
+std::string format_integer(std::int16_t value) {
+    return std::string(integer_text(value).view());
+}
 
 constexpr float largest_float = std::numeric_limits<float>::max();
 constexpr float infinity = std::numeric_limits<float>::infinity();
