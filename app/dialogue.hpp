@@ -1,9 +1,11 @@
 // The dialogue loop: start-up, the passes of stages, the do-again question, the end.
 #pragma once
 
-#include "app/dialogue_state.hpp"
+#include "state/dialogue_state.hpp"
 
 namespace varnosk::app {
+
+using state::DialogueState;
 
 enum class Path { planet, typed };
 

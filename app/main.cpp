@@ -18,6 +18,6 @@ int main() {
     console::DescriptorInput input(STDIN_FILENO);
     console::Console console(*device, input);
     const console::ActiveConsole active(console);
-    static app::DialogueState state;
+    static state::DialogueState state;
     return app::run_dialogue(state);
 }

@@ -51,7 +51,7 @@ void run_passes(benchmark::State& bench, std::string_view pass_answers) {
     CountingDevice device;
     console::Console console(device, input);
     const console::ActiveConsole active(console);
-    const auto state = std::make_unique<app::DialogueState>();
+    const auto state = std::make_unique<state::DialogueState>();
 
     for (auto _ : bench) {
         app::run_pass(*state);

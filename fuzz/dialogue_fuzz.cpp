@@ -58,7 +58,7 @@ bool known_reports_only(std::string_view errors) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     varnosk::console::CaptureSession session(
         std::string(reinterpret_cast<const char*>(data), size));
-    const auto state = std::make_unique<varnosk::app::DialogueState>();
+    const auto state = std::make_unique<varnosk::state::DialogueState>();
     const int status = varnosk::app::run_dialogue(*state);
 
     const std::string& output = session.output();

@@ -53,13 +53,13 @@ Extended tangent_of_arc_sine(Real32 value) {
 }
 
 // The hour angle in degrees, used as it comes: negative or beyond a full turn.
-void store_hour_angle(app::DialogueState& state) {
+void store_hour_angle(state::DialogueState& state) {
     state.hour_angle_degrees = store(Extended(state.lst_hours) - state.ra_decimal_hours);
     state.hour_angle_degrees = store(Extended(state.hour_angle_degrees) * degrees_per_hour);
 }
 
 // The altitude in degrees, through its sine and the arc sine as an arc tangent.
-void store_altitude(app::DialogueState& state) {
+void store_altitude(state::DialogueState& state) {
     // The two partial products stay in extended precision between the calls.
     const Extended sin_declination = math_sin(radians(state.dec_decimal_degrees));
     const Extended sin_latitude = math_sin(radians(state.latitude_degrees));
@@ -77,7 +77,7 @@ void store_altitude(app::DialogueState& state) {
 
 // The azimuth east of north in degrees, as the arc cosine of its cosine; the field holds each
 // stage in turn.
-void store_azimuth_before_quadrant(app::DialogueState& state) {
+void store_azimuth_before_quadrant(state::DialogueState& state) {
     const Extended sin_latitude = math_sin(radians(state.latitude_degrees));
     const Extended sin_stored_altitude = math_sin(radians(state.altitude_degrees));
     state.azimuth_degrees = store(sin_latitude * sin_stored_altitude);
@@ -96,7 +96,7 @@ void store_azimuth_before_quadrant(app::DialogueState& state) {
 
 // West of the meridian the azimuth is the full turn less the arc cosine. The test is strict: an
 // hour angle whose sine is exactly zero stays east.
-void apply_quadrant(app::DialogueState& state) {
+void apply_quadrant(state::DialogueState& state) {
     state.sin_hour_angle = store(math_sin(radians(state.hour_angle_degrees)));
     if (Extended(state.sin_hour_angle) > zero) {
         state.azimuth_degrees = store(Extended(full_turn_degrees) - state.azimuth_degrees);
@@ -105,7 +105,7 @@ void apply_quadrant(app::DialogueState& state) {
 
 }  // namespace
 
-void horizon_from_equatorial(app::DialogueState& state) {
+void horizon_from_equatorial(state::DialogueState& state) {
     console::set_colour(red);
     console::say("     input latitude\r\n");
     console::ask("     %f", state.latitude_degrees);

@@ -1,11 +1,11 @@
 // Altitude and azimuth for the observer's latitude.
 #pragma once
 
-#include "app/dialogue_state.hpp"
+#include "state/dialogue_state.hpp"
 
 namespace varnosk::horizon {
 
 /// Asks the latitude and prints the altitude and azimuth of the position.
-void horizon_from_equatorial(app::DialogueState& state);
+void horizon_from_equatorial(state::DialogueState& state);
 
 }  // namespace varnosk::horizon

@@ -20,8 +20,8 @@ constexpr float sixty = 60.0f;  // seconds per minute and minutes per hour (or d
 
 }  // namespace
 
-void enter_equatorial_position(app::DialogueState& state) {
-    app::EquatorialPosition& position = state.position;
+void enter_equatorial_position(state::DialogueState& state) {
+    state::EquatorialPosition& position = state.position;
     console::set_colour(red);
     console::say("     input r.a. in hours mins secs\r\n");
     console::set_colour(light_grey);
@@ -39,8 +39,8 @@ void enter_equatorial_position(app::DialogueState& state) {
     // The colour stays light grey: the latitude prompt sets its own.
 }
 
-void equatorial_to_decimal(app::DialogueState& state) {
-    const app::EquatorialPosition& position = state.position;
+void equatorial_to_decimal(state::DialogueState& state) {
+    const state::EquatorialPosition& position = state.position;
     // Each part keeps its own sign, and every operation is stored before the next one reads it,
     // so 0 0 36 gives the float just above 0.01.
     state.ra_decimal_hours = store(Extended(position.ra_seconds) / sixty);

@@ -38,7 +38,7 @@ Real32 planet_travel(Real32 days_since_epoch, Real32 period_years) {
     }
 }
 
-void place_planet_in_orbit(app::DialogueState& state) {
+void place_planet_in_orbit(state::DialogueState& state) {
     const OrbitalElements& planet = state.planet_elements;
 
     state.planet_travel_degrees = planet_travel(state.days_since_epoch, planet.period_years);
@@ -65,7 +65,7 @@ void place_planet_in_orbit(app::DialogueState& state) {
         (one + Extended(planet.eccentricity) * cos_degrees(state.planet_true_anomaly_degrees)));
 }
 
-void place_earth_in_orbit(app::DialogueState& state) {
+void place_earth_in_orbit(state::DialogueState& state) {
     state.earth_travel_degrees =
         store(Extended(state.days_since_epoch) / earth_period_years * degrees_per_day);
     state.earth_travel_degrees = add_turns_while_negative(state.earth_travel_degrees);
@@ -89,7 +89,7 @@ void place_earth_in_orbit(app::DialogueState& state) {
 }
 
 // The planet's latitude above the ecliptic and its longitude and distance projected onto it.
-void project_planet_onto_ecliptic(app::DialogueState& state) {
+void project_planet_onto_ecliptic(state::DialogueState& state) {
     const OrbitalElements& planet = state.planet_elements;
     const Extended from_node_degrees =
         Extended(state.planet_orbit_longitude_degrees) - planet.node_longitude_degrees;
@@ -113,7 +113,7 @@ void project_planet_onto_ecliptic(app::DialogueState& state) {
 
 }  // namespace
 
-void compute_heliocentric_positions(app::DialogueState& state) {
+void compute_heliocentric_positions(state::DialogueState& state) {
     place_planet_in_orbit(state);
     place_earth_in_orbit(state);
     project_planet_onto_ecliptic(state);

@@ -1,11 +1,11 @@
 // Heliocentric positions of the chosen planet and the Earth.
 #pragma once
 
-#include "app/dialogue_state.hpp"
+#include "state/dialogue_state.hpp"
 
 namespace varnosk::planets {
 
 /// The planet's and the Earth's positions around the Sun for the day count of the pass.
-void compute_heliocentric_positions(app::DialogueState& state);
+void compute_heliocentric_positions(state::DialogueState& state);
 
 }  // namespace varnosk::planets

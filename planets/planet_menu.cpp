@@ -6,7 +6,7 @@
 
 namespace varnosk::planets {
 
-void choose_planet(app::DialogueState& state) {
+void choose_planet(state::DialogueState& state) {
     console::say("     choose a planet\r\n");
     console::say("     (1)= mercury\r\n");
     console::say("     (2)= venus\r\n");

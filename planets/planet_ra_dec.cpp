@@ -33,7 +33,7 @@ bool takes_inner_obliquity(std::int16_t planet_choice) {
 }
 
 // Geocentric longitude of a planet closer to the Sun than the Earth, reduced to one turn.
-Real32 longitude_from_inside(const app::DialogueState& state) {
+Real32 longitude_from_inside(const state::DialogueState& state) {
     const Extended earth_minus_planet_degrees =
         Extended(state.earth_longitude_degrees) - state.planet_projected_longitude_degrees;
     const Real32 numerator =
@@ -53,7 +53,7 @@ Real32 longitude_from_inside(const app::DialogueState& state) {
 
 // Geocentric longitude of a planet farther from the Sun than the Earth; not reduced, so it
 // exceeds 360 where the projected longitude does.
-Real32 longitude_from_outside(const app::DialogueState& state) {
+Real32 longitude_from_outside(const state::DialogueState& state) {
     const Extended planet_minus_earth_degrees =
         Extended(state.planet_projected_longitude_degrees) - state.earth_longitude_degrees;
     const Real32 numerator = store(sin_degrees(planet_minus_earth_degrees) * state.earth_radius_au);
@@ -66,7 +66,7 @@ Real32 longitude_from_outside(const app::DialogueState& state) {
 
 }  // namespace
 
-void compute_planet_ra_dec(app::DialogueState& state) {
+void compute_planet_ra_dec(state::DialogueState& state) {
     state.geo_longitude_degrees = takes_outer_formula(state.planet_choice)
                                       ? longitude_from_outside(state)
                                       : longitude_from_inside(state);
@@ -108,7 +108,7 @@ void compute_planet_ra_dec(app::DialogueState& state) {
     hand_over_position(state);
 }
 
-void hand_over_position(app::DialogueState& state) {
+void hand_over_position(state::DialogueState& state) {
     state.position.ra_hours = state.planet_ra_hours;
     state.position.ra_minutes = Real32(0.0f);
     state.position.ra_seconds = Real32(0.0f);

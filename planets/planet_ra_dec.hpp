@@ -1,7 +1,7 @@
 // The planet's geocentric right ascension and declination.
 #pragma once
 
-#include "app/dialogue_state.hpp"
+#include "state/dialogue_state.hpp"
 
 namespace varnosk::planets {
 
@@ -11,10 +11,10 @@ namespace varnosk::planets {
 /// Menu numbers 3, 4 and 5 take the formula for a planet outside the Earth's orbit, every other
 /// number the one for a planet inside it; 1 and 2 take the obliquity 23.441883, every other
 /// number 23.440592. A planet exactly in line with the Sun and the Earth divides by zero.
-void compute_planet_ra_dec(app::DialogueState& state);
+void compute_planet_ra_dec(state::DialogueState& state);
 
 /// Copies the planet's right ascension and declination into the position, with zero minutes
 /// and seconds, as if they had been typed.
-void hand_over_position(app::DialogueState& state);
+void hand_over_position(state::DialogueState& state);
 
 }  // namespace varnosk::planets

@@ -33,7 +33,7 @@ constexpr float epoch_1990_julian_day = 2447891.5f;
 
 }  // namespace
 
-void julian_day_stage(app::DialogueState& state) {
+void julian_day_stage(state::DialogueState& state) {
     console::say("enter year\r\n");
     console::ask("%f", state.year);
     console::say("enter month\r\n");

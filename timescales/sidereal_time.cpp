@@ -29,7 +29,7 @@ constexpr std::int16_t greenwich_zone = 0;
 
 }  // namespace
 
-void sidereal_time_stage(app::DialogueState& state) {
+void sidereal_time_stage(state::DialogueState& state) {
     state.j2000_days = store(Extended(state.julian_day) - j2000_julian_day);
     state.j2000_centuries = store(Extended(state.j2000_days) / days_per_century);
     const Extended centuries = state.j2000_centuries;

@@ -19,7 +19,7 @@ constexpr float midnight_hours = 0.0f;
 
 }  // namespace
 
-void universal_time_stage(app::DialogueState& state) {
+void universal_time_stage(state::DialogueState& state) {
     console::say("enter local time in hours,mins\r\n");
     console::ask("%f", state.local_hours);
     console::ask("%f", state.local_minutes);

@@ -1,11 +1,11 @@
 // The universal-time stage: clock time and zone to universal time.
 #pragma once
 
-#include "app/dialogue_state.hpp"
+#include "state/dialogue_state.hpp"
 
 namespace varnosk::timescales {
 
 /// Asks the clock time and zone, forms universal time, wraps it into the day once, prints it.
-void universal_time_stage(app::DialogueState& state);
+void universal_time_stage(state::DialogueState& state);
 
 }  // namespace varnosk::timescales

@@ -71,7 +71,7 @@ void run_with_each_answer_replaced(const std::vector<std::string>& pass) {
             tokens[position] = hostile;
             const std::string input = joined(tokens);
             varnosk::console::CaptureSession session(input);
-            varnosk::app::DialogueState state;
+            varnosk::state::DialogueState state;
             const int status = varnosk::app::run_dialogue(state);
             const std::string context =
                 "answer " + std::to_string(position) + " replaced by " + hostile.substr(0, 20);
@@ -96,7 +96,7 @@ TEST(BadInput, EveryAnswerOfATypedPassReplacedByAHostileOne) {
 
 TEST(BadInput, OverflowWhileANumberIsFormedIsReportedAndThePassAbandoned) {
     varnosk::console::CaptureSession session("2e4932\n");
-    varnosk::app::DialogueState state;
+    varnosk::state::DialogueState state;
     EXPECT_EQ(varnosk::app::run_dialogue(state), 0);
     EXPECT_EQ(session.errors(), "arithmetic fault: overflow\r\n");
     EXPECT_EQ(count_of(session.output(), "enter time zone in hours"), 0);
@@ -105,7 +105,7 @@ TEST(BadInput, OverflowWhileANumberIsFormedIsReportedAndThePassAbandoned) {
 
 TEST(BadInput, InfiniteClockHoursCannotBeTruncated) {
     varnosk::console::CaptureSession session("+INF 0\n0\n");
-    varnosk::app::DialogueState state;
+    varnosk::state::DialogueState state;
     EXPECT_EQ(varnosk::app::run_dialogue(state), 0);
     EXPECT_EQ(session.errors(), "arithmetic fault: invalid operation\r\n");
     EXPECT_EQ(count_of(session.output(), "\n hours\r\n"), 0);

@@ -16,7 +16,7 @@ namespace {
 
 using varnosk::test_support::count_of;
 
-using varnosk::app::DialogueState;
+using varnosk::state::DialogueState;
 using varnosk::console::CaptureSession;
 
 // The answers up to the mode menu: noon, zone 0, 2024 January 1, longitude 0.

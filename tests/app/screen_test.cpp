@@ -30,7 +30,7 @@ int row_of(const varnosk::console::VirtualScreen& screen, const std::string& tex
 TEST(Screen, APassScrollsAndTheRowsBroughtInTakeTheColourOfTheirMoment) {
     ScreenSession session(typical_answers);
     varnosk::console::set_colour(2);
-    varnosk::app::DialogueState state;
+    varnosk::state::DialogueState state;
     varnosk::app::run_pass(state);
     const auto& screen = session.screen();
 
@@ -57,7 +57,7 @@ TEST(Screen, APassScrollsAndTheRowsBroughtInTakeTheColourOfTheirMoment) {
 TEST(Screen, TheRunEndsOnABlankScreenInLightGreyWithTheCursorTopLeft) {
     ScreenSession session(std::string(typical_answers) + "2\n", ScreenSession::Input::typed, 80, 25,
                           0x17);  // light grey on blue
-    varnosk::app::DialogueState state;
+    varnosk::state::DialogueState state;
     EXPECT_EQ(varnosk::app::run_dialogue(state), 0);
     const auto& screen = session.screen();
     EXPECT_EQ(screen.cursor(), (ScreenPosition{0, 0}));

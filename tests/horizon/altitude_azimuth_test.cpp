@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/dialogue_state.hpp"
+#include "state/dialogue_state.hpp"
 #include "console/capture.hpp"
 #include "horizon/equatorial_input.hpp"
 #include "horizon/event_log.hpp"
@@ -36,7 +36,7 @@ struct Sky {
 
 // Runs the typed path from the six reads to the printed azimuth; the text (console and
 // standard error in order) is what follows the six reads.
-std::string run_typed(const Sky& sky, app::DialogueState& state) {
+std::string run_typed(const Sky& sky, state::DialogueState& state) {
     console::CaptureSession session(std::string(sky.ra) + "\n" + std::string(sky.dec) + "\n" +
                                     std::string(sky.latitude) + "\n");
     state.lst_hours = Real32(sky.lst_hours);
@@ -65,7 +65,7 @@ class HorizonPrinted : public ::testing::TestWithParam<PrintCase> {};
 
 TEST_P(HorizonPrinted, AltitudeAndAzimuth) {
     const PrintCase& c = GetParam();
-    app::DialogueState state;
+    state::DialogueState state;
     EXPECT_EQ(run_typed(c.sky, state), printed(c.domain_error, c.altitude, c.azimuth));
 }
 
@@ -117,7 +117,7 @@ class HorizonLimits : public ::testing::TestWithParam<LimitCase> {};
 
 TEST_P(HorizonLimits, StoredValues) {
     const LimitCase& c = GetParam();
-    app::DialogueState state;
+    state::DialogueState state;
     run_typed(c.sky, state);
     EXPECT_EQ(state.sin_altitude.bits(), bits_of(c.sin_altitude))
         << state.sin_altitude.widened();
@@ -157,7 +157,7 @@ class HorizonFaults : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(HorizonFaults, AbandonAfterTheLatitudeRead) {
     const FaultCase& c = GetParam();
-    app::DialogueState state;
+    state::DialogueState state;
     console::CaptureSession session(std::string(c.sky.ra) + "\n" + std::string(c.sky.dec) + "\n" +
                                     std::string(c.sky.latitude) + "\n");
     state.lst_hours = Real32(c.sky.lst_hours);
@@ -189,7 +189,7 @@ TEST(HorizonPlanetPath, SaturnOnTheTypicalPass) {
     // Saturn's position as the planet path hands it over on 1997-06-15, 3h UT, 75 W: floats
     // that print as 1.182299 hours and 4.983562 degrees; latitude 40 N.
     console::CaptureSession session("40\n");
-    app::DialogueState state;
+    state::DialogueState state;
     state.lst_hours = Real32(15.562595f);
     state.position = {Real32(0x1.2eab2ep+0f), Real32(0.0f), Real32(0.0f),
                       Real32(0x1.3ef2bp+2f),  Real32(0.0f), Real32(0.0f)};
@@ -200,7 +200,7 @@ TEST(HorizonPlanetPath, SaturnOnTheTypicalPass) {
 
 TEST(HorizonTypedPath, RunsWholeInItsColours) {
     testing::EventLog log({"0 8 16", "23 13 10", "52"});
-    app::DialogueState state;
+    state::DialogueState state;
     state.lst_hours = Real32(6.0f);
     enter_equatorial_position(state);
     equatorial_to_decimal(state);

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/dialogue_state.hpp"
+#include "state/dialogue_state.hpp"
 #include "horizon/event_log.hpp"
 #include "numeric/faults.hpp"
 #include "support/test_support.hpp"
@@ -21,7 +21,7 @@ using varnosk::test_support::bits_of;
 
 using numeric::Real32;
 
-app::EquatorialPosition position_of(const float (&ra)[3], const float (&dec)[3]) {
+state::EquatorialPosition position_of(const float (&ra)[3], const float (&dec)[3]) {
     return {Real32(ra[0]),  Real32(ra[1]),  Real32(ra[2]),
             Real32(dec[0]), Real32(dec[1]), Real32(dec[2])};
 }
@@ -38,7 +38,7 @@ class EquatorialConversion : public ::testing::TestWithParam<ConversionCase> {};
 
 TEST_P(EquatorialConversion, StoresEachOperation) {
     const ConversionCase& c = GetParam();
-    app::DialogueState state;
+    state::DialogueState state;
     state.position = position_of(c.ra, c.dec);
     equatorial_to_decimal(state);
     EXPECT_EQ(state.ra_decimal_hours.bits(), bits_of(c.ra_decimal_hours))
@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(Parts, EquatorialConversion, ::testing::ValuesIn(conver
 
 TEST(EquatorialConversionFaults, SumsBeyondTheFloatRangeAreOverflowFaults) {
     for (const bool declination : {false, true}) {
-        app::DialogueState state;
+        state::DialogueState state;
         const float huge[3] = {0, 3.4e38f, 3.4e38f};
         const float plain[3] = {1, 2, 3};
         state.position = declination ? position_of(plain, huge) : position_of(huge, plain);
@@ -89,7 +89,7 @@ TEST(EquatorialConversionFaults, SumsBeyondTheFloatRangeAreOverflowFaults) {
 
 TEST(EquatorialTypedPosition, PromptsInColourAndReadsSixPartsInOrder) {
     testing::EventLog log({"5", "30", "-0", "-20", "-30", "36"});
-    app::DialogueState state;
+    state::DialogueState state;
     enter_equatorial_position(state);
 
     const std::vector<std::string> expected = {
@@ -108,7 +108,7 @@ TEST(EquatorialTypedPosition, PromptsInColourAndReadsSixPartsInOrder) {
     EXPECT_EQ(log.events(), expected);
     EXPECT_EQ(console::active_console().attribute() & 0x0F, 7);
 
-    const app::EquatorialPosition& p = state.position;
+    const state::EquatorialPosition& p = state.position;
     EXPECT_EQ(p.ra_hours.bits(), bits_of(5.0f));
     EXPECT_EQ(p.ra_minutes.bits(), bits_of(30.0f));
     EXPECT_EQ(p.ra_seconds.bits(), bits_of(-0.0f));

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/dialogue_state.hpp"
+#include "state/dialogue_state.hpp"
 #include "console/capture.hpp"
 #include "numeric/faults.hpp"
 #include "planets/orbital_elements.hpp"
@@ -22,7 +22,7 @@ namespace {
 
 using varnosk::test_support::bits_of;
 
-using varnosk::app::DialogueState;
+using varnosk::state::DialogueState;
 using varnosk::console::CaptureSession;
 using varnosk::numeric::ArithmeticFault;
 using varnosk::numeric::FaultKind;

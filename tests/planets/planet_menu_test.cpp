@@ -10,13 +10,13 @@
 #include <string_view>
 #include <vector>
 
-#include "app/dialogue_state.hpp"
+#include "state/dialogue_state.hpp"
 #include "console/capture.hpp"
 #include "planets/orbital_elements.hpp"
 
 namespace {
 
-using varnosk::app::DialogueState;
+using varnosk::state::DialogueState;
 using varnosk::console::CaptureSession;
 using varnosk::planets::choose_planet;
 using varnosk::planets::OrbitalElements;

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/dialogue_state.hpp"
+#include "state/dialogue_state.hpp"
 #include "console/capture.hpp"
 #include "planets/heliocentric.hpp"
 #include "planets/orbital_elements.hpp"
@@ -20,7 +20,7 @@ namespace {
 
 using varnosk::test_support::bits_of;
 
-using varnosk::app::DialogueState;
+using varnosk::state::DialogueState;
 using varnosk::console::CaptureSession;
 using varnosk::numeric::Real32;
 using varnosk::planets::compute_heliocentric_positions;

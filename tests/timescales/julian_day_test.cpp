@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/dialogue_state.hpp"
+#include "state/dialogue_state.hpp"
 #include "console/capture.hpp"
 #include "numeric/faults.hpp"
 #include "support/test_support.hpp"
@@ -31,7 +31,7 @@ class JulianDay : public testing::TestWithParam<JulianDayCase> {};
 TEST_P(JulianDay, PrintsJulianDayAndDayCount) {
     const JulianDayCase& c = GetParam();
     console::CaptureSession session{std::string(c.input)};
-    app::DialogueState state;
+    state::DialogueState state;
     julian_day_stage(state);
     EXPECT_EQ(session.output(),
               "enter year\r\nenter month\r\nenter day\r\n"
@@ -79,7 +79,7 @@ class CalendarTerms : public testing::TestWithParam<CalendarTermsCase> {};
 TEST_P(CalendarTerms, StoredTermsAndAdjustedDate) {
     const CalendarTermsCase& c = GetParam();
     console::CaptureSession session{std::string(c.input)};
-    app::DialogueState state;
+    state::DialogueState state;
     julian_day_stage(state);
     EXPECT_EQ(state.year.bits(), bits_of(c.year));
     EXPECT_EQ(state.month.bits(), bits_of(c.month));
@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CalendarTerms, testing::ValuesIn(calendar_terms_
 
 TEST(JulianDaySteps, StoredDayAndCountAreQuarterDays) {
     console::CaptureSession session("1985 2 17.25");
-    app::DialogueState state;
+    state::DialogueState state;
     julian_day_stage(state);
     EXPECT_EQ(state.julian_day.bits(), bits_of(2446113.75f));
     EXPECT_EQ(state.days_since_epoch.bits(), bits_of(-1777.75f));
@@ -122,7 +122,7 @@ TEST(JulianDaySteps, MonthTermReachesAClockReadThatFindsNoNumber) {
     // The date of one pass, then a clock-time read at the end of the input: the clock hours
     // are the month term 428 of January, less the zone of 2 and wrapped once.
     console::CaptureSession session("2024 1 1");
-    app::DialogueState state;
+    state::DialogueState state;
     state.zone_hours = 2;
     julian_day_stage(state);
     universal_time_stage(state);
@@ -141,7 +141,7 @@ class JulianDayFault : public testing::TestWithParam<FaultCase> {};
 TEST_P(JulianDayFault, AbsurdDateHasNoResult) {
     const FaultCase& c = GetParam();
     console::CaptureSession session{std::string(c.input)};
-    app::DialogueState state;
+    state::DialogueState state;
     try {
         julian_day_stage(state);
         ADD_FAILURE() << "no fault";

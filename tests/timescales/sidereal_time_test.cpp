@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/dialogue_state.hpp"
+#include "state/dialogue_state.hpp"
 #include "console/capture.hpp"
 #include "numeric/faults.hpp"
 #include "support/test_support.hpp"
@@ -20,7 +20,7 @@ namespace {
 
 using varnosk::test_support::bits_of;
 
-void run_time_scales(app::DialogueState& state) {
+void run_time_scales(state::DialogueState& state) {
     universal_time_stage(state);
     julian_day_stage(state);
     sidereal_time_stage(state);
@@ -50,7 +50,7 @@ class SiderealTime : public testing::TestWithParam<SiderealCase> {};
 TEST_P(SiderealTime, PrintsGreenwichAndLocalSiderealTime) {
     const SiderealCase& c = GetParam();
     console::CaptureSession session{std::string(c.input)};
-    app::DialogueState state;
+    state::DialogueState state;
     run_time_scales(state);
     EXPECT_EQ(sidereal_text(session.output()), expected_text(c.gst_line, c.lst_line));
     EXPECT_EQ(session.errors(), "");
@@ -97,7 +97,7 @@ class SiderealWorkingValues : public testing::TestWithParam<WorkingValuesCase> {
 TEST_P(SiderealWorkingValues, StoredAfterTheReduction) {
     const WorkingValuesCase& c = GetParam();
     console::CaptureSession session{std::string(c.input)};
-    app::DialogueState state;
+    state::DialogueState state;
     run_time_scales(state);
     EXPECT_EQ(state.j2000_days.bits(), bits_of(c.j2000_days));
     EXPECT_EQ(state.gst_base_hours.bits(), bits_of(c.gst_base_hours));
@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SiderealWorkingValues, testing::ValuesIn(working
 
 TEST(SiderealTimeSteps, TypicalPassThroughTheThreeStages) {
     console::CaptureSession session("22 0\n-5\n1997\n6\n15\n75\n");
-    app::DialogueState state;
+    state::DialogueState state;
     run_time_scales(state);
     EXPECT_EQ(session.output(),
               "enter local time in hours,mins\r\n"
@@ -143,7 +143,7 @@ class SiderealTimeFault : public testing::TestWithParam<FaultCase> {};
 TEST_P(SiderealTimeFault, AbsurdInputHasNoLocalSiderealTime) {
     const FaultCase& c = GetParam();
     console::CaptureSession session{std::string(c.input)};
-    app::DialogueState state;
+    state::DialogueState state;
     try {
         run_time_scales(state);
         ADD_FAILURE() << "no fault";

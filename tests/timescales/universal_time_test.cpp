@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/dialogue_state.hpp"
+#include "state/dialogue_state.hpp"
 #include "console/capture.hpp"
 #include "numeric/faults.hpp"
 #include "support/test_support.hpp"
@@ -37,7 +37,7 @@ class UniversalTime : public testing::TestWithParam<UniversalTimeCase> {};
 TEST_P(UniversalTime, PrintsWholeHoursAndMinutes) {
     const UniversalTimeCase& c = GetParam();
     console::CaptureSession session{std::string(c.input)};
-    app::DialogueState state;
+    state::DialogueState state;
     universal_time_stage(state);
     EXPECT_EQ(session.output(), expected_text(c.hours_line, c.minutes_line));
     EXPECT_EQ(state.ut_sum.bits(), bits_of(c.ut_sum));
@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, UniversalTime, testing::ValuesIn(universal_time_
 
 TEST(UniversalTimeSteps, MinutesRoundTwiceAndTruncate) {
     console::CaptureSession session("10 20\n0\n");
-    app::DialogueState state;
+    state::DialogueState state;
     universal_time_stage(state);
     EXPECT_EQ(state.ut_minutes_fraction.bits(), bits_of(0.3333333432674408f));
     EXPECT_EQ(state.ut_minutes_value.bits(), bits_of(19.999980926513672f));
@@ -78,7 +78,7 @@ TEST(UniversalTimeSteps, MinutesRoundTwiceAndTruncate) {
 
 TEST(UniversalTimeSteps, NegativeTimeKeepsItsSignInTheFraction) {
     console::CaptureSession session("0 30\n30\n");
-    app::DialogueState state;
+    state::DialogueState state;
     universal_time_stage(state);
     EXPECT_EQ(state.ut_whole_hours, -5);
     EXPECT_EQ(state.ut_hour_fraction.bits(), bits_of(-0.5f));
@@ -96,7 +96,7 @@ class UniversalTimeFault : public testing::TestWithParam<FaultCase> {};
 TEST_P(UniversalTimeFault, AbsurdInputHasNoResult) {
     const FaultCase& c = GetParam();
     console::CaptureSession session{std::string(c.input)};
-    app::DialogueState state;
+    state::DialogueState state;
     try {
         universal_time_stage(state);
         ADD_FAILURE() << "no fault";

@@ -4,11 +4,24 @@
 #include <cstdint>
 
 #include "numeric/extended.hpp"
-#include "planets/orbital_elements.hpp"
 
-namespace varnosk::app {
+namespace varnosk::state {
 
 using numeric::Real32;
+
+/// A planet's menu number: 1 mercury, 2 venus, 3 mars, 4 jupiter, 5 saturn.
+using PlanetId = std::int16_t;
+
+/// One planet's seven mean elements, each a 32-bit float.
+struct OrbitalElements {
+    Real32 period_years;                  ///< orbital period, tropical years
+    Real32 epoch_longitude_degrees;       ///< mean longitude at the epoch
+    Real32 perihelion_longitude_degrees;  ///< longitude of perihelion
+    Real32 eccentricity;                  ///< eccentricity of the orbit
+    Real32 semi_major_axis_au;            ///< semi-major axis
+    Real32 inclination_degrees;           ///< inclination to the ecliptic
+    Real32 node_longitude_degrees;        ///< longitude of the ascending node
+};
 
 /// A right ascension and a declination as two triples, each part a signed number of its own.
 struct EquatorialPosition {
@@ -65,7 +78,7 @@ struct DialogueState {
 
     // Planet menu and elements.
     std::int16_t planet_choice = 0;
-    planets::OrbitalElements planet_elements;
+    OrbitalElements planet_elements;
 
     // Heliocentric positions.
     Real32 planet_travel_degrees;
@@ -105,4 +118,4 @@ struct DialogueState {
     Real32 sin_hour_angle;
 };
 
-}  // namespace varnosk::app
+}  // namespace varnosk::state
