@@ -1,0 +1,37 @@
+// The bits of an extended-precision value in the x87 80-bit layout, the one exchange format of
+// the numeric model's backends.
+#pragma once
+
+#include <cstdint>
+
+namespace varnosk::numeric {
+
+/// A 64-bit significand with its integer bit explicit (bit 63), and a sign bit (bit 15) above a
+/// 15-bit exponent biased by 16383. An exponent field of 0 holds zeros and subnormals (the
+/// value is significand * 2^-16445), 0x7FFF infinities (significand 2^63) and not-a-numbers.
+struct ExtendedBits {
+    std::uint64_t significand = 0;
+    std::uint16_t sign_exponent = 0;
+
+    static constexpr std::uint16_t sign_bit = 0x8000;
+    static constexpr std::uint16_t exponent_mask = 0x7FFF;
+    static constexpr int exponent_bias = 16383;
+    static constexpr std::uint64_t integer_bit = std::uint64_t{1} << 63;
+    static constexpr std::uint64_t quiet_bit = std::uint64_t{1} << 62;
+
+    [[nodiscard]] constexpr bool negative() const { return (sign_exponent & sign_bit) != 0; }
+    [[nodiscard]] constexpr int biased_exponent() const { return sign_exponent & exponent_mask; }
+    [[nodiscard]] constexpr bool is_nan() const {
+        return biased_exponent() == exponent_mask && (significand << 1) != 0;
+    }
+    [[nodiscard]] constexpr bool is_infinity() const {
+        return biased_exponent() == exponent_mask && (significand << 1) == 0;
+    }
+    [[nodiscard]] constexpr bool is_zero() const {
+        return significand == 0 && biased_exponent() == 0;
+    }
+
+    friend constexpr bool operator==(ExtendedBits, ExtendedBits) = default;
+};
+
+}  // namespace varnosk::numeric
