@@ -1,6 +1,8 @@
 // The console primitives over the active console.
 #include "console/console.hpp"
 
+#include "numeric/math_functions.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cassert>
@@ -46,11 +48,14 @@ Console::Console(Device& device, InputSource& input, std::uint8_t initial_attrib
       input_(input, [&device] { device.flush(); }),
       attribute_(static_cast<std::uint8_t>(initial_attribute & 0x7F)) {}
 
-ActiveConsole::ActiveConsole(Console& console) : previous_(active) {
+// The square root's report goes to standard error after the console's own output.
+ActiveConsole::ActiveConsole(Console& console)
+    : previous_(active), previous_reporter_(numeric::set_math_error_reporter(write_stderr)) {
     active = &console;
 }
 ActiveConsole::~ActiveConsole() {
     active = previous_;
+    numeric::set_math_error_reporter(previous_reporter_);
 }
 
 Console& active_console() {

@@ -7,6 +7,7 @@
 
 #include "console/input_buffer.hpp"
 #include "numeric/extended.hpp"
+#include "numeric/math_functions.hpp"
 
 namespace varnosk::console {
 
@@ -60,6 +61,7 @@ class ActiveConsole {
 
   private:
     Console* previous_;
+    numeric::MathErrorReporter previous_reporter_;
 };
 
 /// The console that the primitives use; one must be active.

@@ -90,21 +90,21 @@ int read_int16(InputBuffer& input, std::int16_t& target) {
     return read_stored;
 }
 
-numeric::Real32 store_read_value(long double value) {
-    if (std::isnan(value)) {
-        return numeric::Real32(std::signbit(value) ? -std::numeric_limits<float>::quiet_NaN()
-                                                   : std::numeric_limits<float>::quiet_NaN());
+numeric::Real32 store_read_value(numeric::Extended value) {
+    if (value.is_nan()) {
+        return numeric::Real32(value.sign_bit() ? -std::numeric_limits<float>::quiet_NaN()
+                                                : std::numeric_limits<float>::quiet_NaN());
     }
-    const bool negative = std::signbit(value);
-    const long double magnitude = std::fabs(value);
+    const bool negative = value.sign_bit();
+    const numeric::Extended magnitude = abs(value);
     float stored = 0.0f;
-    if (magnitude >= 0x1p128L) {
+    if (magnitude >= numeric::Extended(0x1p128)) {
         stored = std::numeric_limits<float>::infinity();
-    } else if (magnitude >= 0x1p127L) {
+    } else if (magnitude >= numeric::Extended(0x1p127)) {
         // Floats of this binade are the multiples of 2^104: cut down to one, exactly.
-        stored = static_cast<float>(std::ldexp(std::trunc(std::ldexp(magnitude, -104)), 104));
-    } else if (magnitude >= 0x1p-149L) {
-        stored = static_cast<float>(magnitude);  // to nearest, ties to even
+        stored = numeric::store_toward_zero(magnitude).value();
+    } else if (magnitude >= numeric::Extended(0x1p-149)) {
+        stored = numeric::store(magnitude).value();  // to nearest, ties to even
     }
     return numeric::Real32(negative ? -stored : stored);
 }
@@ -196,8 +196,8 @@ int read_real32(InputBuffer& input, numeric::Real32& target) {
     *end++ = 'e';
     end = std::to_chars(end, text + sizeof text - 1, scale + exponent).ptr;
     *end = '\0';
-    const long double magnitude = std::strtold(text, nullptr);
-    if (std::isinf(magnitude)) {
+    const numeric::Extended magnitude = numeric::Extended::from_decimal(text);
+    if (magnitude.is_infinity()) {
         numeric::raise_fault(numeric::FaultKind::overflow);
     }
     target = store_read_value(negative ? -magnitude : magnitude);

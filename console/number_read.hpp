@@ -35,6 +35,6 @@ int read_real32(InputBuffer& input, numeric::Real32& target);
 /// The reader's store of an extended value into a 32-bit field, never a fault: 2^128 and
 /// beyond an infinity, from 2^127 cut toward zero, below 2^-149 a zero of the sign, else to
 /// nearest with ties to even.
-numeric::Real32 store_read_value(long double value);
+numeric::Real32 store_read_value(numeric::Extended value);
 
 }  // namespace varnosk::console

@@ -45,9 +45,8 @@ double radians(Real32 degrees) {
 // the not-a-number goes on.
 Extended tangent_of_arc_sine(Real32 value) {
     const Extended root = math_sqrt(argument64(one - Extended(value) * value));
-    if (root.value() == 0.0L) {
-        return Extended(
-            std::copysign(std::numeric_limits<long double>::infinity(), Extended(value).value()));
+    if (root.is_zero()) {
+        return Extended(value).sign_bit() ? -Extended::infinity() : Extended::infinity();
     }
     return Extended(value) / root;
 }

@@ -6,12 +6,13 @@
 #include <cstdint>
 #include <limits>
 
+#include "numeric/backend_soft.hpp"
+#include "numeric/backend_x87.hpp"
+#include "numeric/extended_bits.hpp"
 #include "numeric/faults.hpp"
 
 namespace varnosk::numeric {
 
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "every step needs the 64-bit significand of the x87 extended format");
 static_assert(std::numeric_limits<float>::is_iec559 && std::numeric_limits<float>::digits == 24);
 static_assert(std::numeric_limits<double>::is_iec559 && std::numeric_limits<double>::digits == 53);
 
@@ -33,106 +34,176 @@ class Real32 {
     float v_ = 0.0f;
 };
 
-/// One step of the numeric model, held with a 64-bit significand, rounded to nearest.
+/// One step of the numeric model, held with a 64-bit significand, rounded to nearest, on one of
+/// the two backends (the x87 hardware or its emulation on MPFR), which give the same bits.
 ///
 /// Stored values, typed constants (32-bit or 64-bit) and 16- or 32-bit integers enter exactly;
 /// nothing else converts. Operations that have no result in the model (zero over zero, infinity
 /// minus infinity, zero times infinity, infinity over infinity, a finite number over zero, a
 /// result beyond the extended range, a comparison with a not-a-number) raise ArithmeticFault.
 /// Not-a-numbers pass through the other operations silently, sign and all.
-class Extended {
+template <class Backend>
+class BasicExtended {
   public:
-    constexpr Extended(Real32 v) : Extended(v.value()) {}              // NOLINT: a stored field
-    constexpr Extended(float v) : v_(static_cast<long double>(v)) {}   // NOLINT: a 32-bit constant
-    constexpr Extended(double v) : v_(static_cast<long double>(v)) {}  // NOLINT: a 64-bit constant
-    constexpr Extended(std::int16_t v) : v_(v) {}  // NOLINT: a menu answer, zone or term
-    constexpr Extended(std::int32_t v) : v_(v) {}  // NOLINT: a 32-bit term
-    constexpr explicit Extended(long double v) : v_(v) {}
-    template <class T>
-    Extended(T) = delete;  // no other type enters a step
+    using Raw = typename Backend::Raw;
 
-    [[nodiscard]] constexpr long double value() const { return v_; }
+    BasicExtended(Real32 v) : BasicExtended(v.value()) {}              // NOLINT: a stored field
+    BasicExtended(float v) : v_(Backend::from_float(v)) {}             // NOLINT: a 32-bit constant
+    BasicExtended(double v) : v_(Backend::from_double(v)) {}           // NOLINT: a 64-bit constant
+    BasicExtended(std::int16_t v) : v_(Backend::from_int(v)) {}  // NOLINT: a menu answer, zone
+    BasicExtended(std::int32_t v) : v_(Backend::from_int(v)) {}  // NOLINT: a 32-bit term
+    template <class T>
+    BasicExtended(T) = delete;  // no other type enters a step
+
+    /// The value of the x87 80-bit layout, exactly.
+    [[nodiscard]] static BasicExtended from_bits(ExtendedBits bits) {
+        return BasicExtended(Backend::from_bits(bits));
+    }
+    [[nodiscard]] ExtendedBits bits() const { return Backend::to_bits(v_); }
+    /// A decimal number "DIGITSeEXPONENT" rounded once to 64 significant bits; an infinity
+    /// beyond the extended range, zero or a subnormal below it.
+    [[nodiscard]] static BasicExtended from_decimal(const char* text) {
+        return BasicExtended(Backend::from_decimal(text));
+    }
+    [[nodiscard]] static BasicExtended infinity() {
+        return BasicExtended(std::numeric_limits<float>::infinity());
+    }
+    /// The positive quiet not-a-number without payload.
+    [[nodiscard]] static BasicExtended quiet_nan() {
+        return BasicExtended(std::numeric_limits<float>::quiet_NaN());
+    }
+
+    [[nodiscard]] bool is_nan() const { return Backend::is_nan(v_); }
+    [[nodiscard]] bool is_infinity() const { return Backend::is_infinity(v_); }
+    [[nodiscard]] bool is_finite() const { return Backend::is_finite(v_); }
+    /// +0 or -0.
+    [[nodiscard]] bool is_zero() const { return Backend::is_zero(v_); }
+    [[nodiscard]] bool sign_bit() const { return Backend::sign_bit(v_); }
+    /// The backend's own value, for the numeric model's conversions and functions.
+    [[nodiscard]] Raw raw() const { return v_; }
+    [[nodiscard]] static BasicExtended from_raw(Raw v) { return BasicExtended(v); }
 
     // The negation is a step of its own: folded into a following addition as a subtraction, it
     // would no longer set the sign of a not-a-number ("-NAN" would print as "+NAN").
-    friend Extended operator-(Extended a) {
-        const volatile long double negative = -a.v_;
-        return Extended(negative);
+    friend BasicExtended operator-(BasicExtended a) {
+        return BasicExtended(Backend::negate(a.v_));
     }
+    /// The magnitude: the sign cleared, exactly.
+    friend BasicExtended abs(BasicExtended a) { return BasicExtended(Backend::magnitude(a.v_)); }
 
-    friend Extended operator+(Extended a, Extended b) { return checked(a.v_, b.v_, a.v_ + b.v_); }
-    friend Extended operator-(Extended a, Extended b) { return checked(a.v_, b.v_, a.v_ - b.v_); }
-    friend Extended operator*(Extended a, Extended b) { return checked(a.v_, b.v_, a.v_ * b.v_); }
-    friend Extended operator/(Extended a, Extended b) {
-        if (b.v_ == 0.0L && std::isfinite(a.v_) && a.v_ != 0.0L) {
+    friend BasicExtended operator+(BasicExtended a, BasicExtended b) {
+        return checked(a.v_, b.v_, Backend::add(a.v_, b.v_));
+    }
+    friend BasicExtended operator-(BasicExtended a, BasicExtended b) {
+        return checked(a.v_, b.v_, Backend::subtract(a.v_, b.v_));
+    }
+    friend BasicExtended operator*(BasicExtended a, BasicExtended b) {
+        return checked(a.v_, b.v_, Backend::multiply(a.v_, b.v_));
+    }
+    friend BasicExtended operator/(BasicExtended a, BasicExtended b) {
+        if (Backend::is_zero(b.v_) && Backend::is_finite(a.v_) && !Backend::is_zero(a.v_)) {
             raise_fault(FaultKind::division_by_zero);
         }
-        return checked(a.v_, b.v_, a.v_ / b.v_);
+        return checked(a.v_, b.v_, Backend::divide(a.v_, b.v_));
     }
 
-    friend bool operator<(Extended a, Extended b) {
+    friend bool operator<(BasicExtended a, BasicExtended b) {
         require_ordered(a, b);
-        return a.v_ < b.v_;
+        return Backend::less(a.v_, b.v_);
     }
-    friend bool operator>(Extended a, Extended b) {
+    friend bool operator>(BasicExtended a, BasicExtended b) {
         require_ordered(a, b);
-        return a.v_ > b.v_;
+        return Backend::less(b.v_, a.v_);
     }
-    friend bool operator<=(Extended a, Extended b) {
+    friend bool operator<=(BasicExtended a, BasicExtended b) {
         require_ordered(a, b);
-        return a.v_ <= b.v_;
+        return !Backend::less(b.v_, a.v_);
     }
-    friend bool operator>=(Extended a, Extended b) {
+    friend bool operator>=(BasicExtended a, BasicExtended b) {
         require_ordered(a, b);
-        return a.v_ >= b.v_;
+        return !Backend::less(a.v_, b.v_);
     }
-    friend bool operator==(Extended a, Extended b) {
+    friend bool operator==(BasicExtended a, BasicExtended b) {
         require_ordered(a, b);
-        return a.v_ == b.v_;
+        return Backend::equal(a.v_, b.v_);
     }
-    friend bool operator!=(Extended a, Extended b) {
+    friend bool operator!=(BasicExtended a, BasicExtended b) {
         require_ordered(a, b);
-        return a.v_ != b.v_;
+        return !Backend::equal(a.v_, b.v_);
     }
 
   private:
+    explicit BasicExtended(Raw v) : v_(v) {}
+
     // The result of a binary operation, or the fault it stands for: a not-a-number made from
     // numbers is an invalid operation, an infinity made from finite numbers an overflow.
-    static Extended checked(long double a, long double b, long double result) {
-        if (std::isnan(result) && !std::isnan(a) && !std::isnan(b)) {
+    static BasicExtended checked(Raw a, Raw b, Raw result) {
+        if (Backend::is_nan(result) && !Backend::is_nan(a) && !Backend::is_nan(b)) {
             raise_fault(FaultKind::invalid_operation);
         }
-        if (std::isinf(result) && std::isfinite(a) && std::isfinite(b)) {
+        if (Backend::is_infinity(result) && Backend::is_finite(a) && Backend::is_finite(b)) {
             raise_fault(FaultKind::overflow);
         }
-        return Extended(result);
+        return BasicExtended(result);
     }
     // A comparison with a not-a-number is an invalid operation.
-    static void require_ordered(Extended a, Extended b) {
-        if (std::isnan(a.v_) || std::isnan(b.v_)) {
+    static void require_ordered(BasicExtended a, BasicExtended b) {
+        if (Backend::is_nan(a.v_) || Backend::is_nan(b.v_)) {
             raise_fault(FaultKind::invalid_operation);
         }
     }
 
-    long double v_;
+    Raw v_;
 };
+
+#if !defined(VARNOSK_EXTENDED_X87)
+#define VARNOSK_EXTENDED_X87 VARNOSK_HAVE_X87
+#endif
+#if VARNOSK_EXTENDED_X87 && !VARNOSK_HAVE_X87
+#error "the x87 backend needs a long double in the x87 extended format"
+#endif
+
+#if VARNOSK_EXTENDED_X87
+using SelectedBackend = X87Backend;
+#else
+using SelectedBackend = SoftBackend;
+#endif
+
+/// The extended step of this build.
+using Extended = BasicExtended<SelectedBackend>;
 
 /// Rounds a step once, to the nearest 32-bit float, ties to even.
 ///
 /// A finite value that rounds above the largest 32-bit float is an overflow; an infinity stays
 /// an infinity and a not-a-number keeps its sign.
-[[nodiscard]] inline Real32 store(Extended step) {
-    const long double v = step.value();
-    const float stored = static_cast<float>(v);  // one rounding, straight from 64 significant bits
-    if (std::isinf(stored) && std::isfinite(v)) {
+template <class Backend>
+[[nodiscard]] Real32 store(BasicExtended<Backend> step) {
+    const float stored = Backend::to_float(step.raw());  // one rounding, from 64 significant bits
+    if (std::isinf(stored) && step.is_finite()) {
         raise_fault(FaultKind::overflow);
     }
     return Real32(stored);
 }
 
+/// Rounds a step once, toward zero, to a 32-bit float: a finite value beyond the float range
+/// gives the largest float of its sign.
+template <class Backend>
+[[nodiscard]] Real32 store_toward_zero(BasicExtended<Backend> step) {
+    return Real32(narrow_to_float(step.bits(), Rounding::toward_zero));
+}
+
 /// Rounds a step to a 64-bit real, the width in which a mathematical function takes it.
+template <class Backend>
+[[nodiscard]] double argument64(BasicExtended<Backend> step) {
+    return Backend::to_double(step.raw());
+}
+
+// The same for the step of this build, which a stored value converts to.
+[[nodiscard]] inline Real32 store(Extended step) {
+    return store<SelectedBackend>(step);
+}
 [[nodiscard]] inline double argument64(Extended step) {
-    return static_cast<double>(step.value());
+    return argument64<SelectedBackend>(step);
 }
 
 }  // namespace varnosk::numeric

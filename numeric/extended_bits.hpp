@@ -34,4 +34,26 @@ struct ExtendedBits {
     friend constexpr bool operator==(ExtendedBits, ExtendedBits) = default;
 };
 
+/// How a value that lies between two values of a narrower format is rounded.
+enum class Rounding { to_nearest_even, toward_zero };
+
+// Exact conversions into the extended format. A not-a-number keeps its sign and the top bits of
+// its payload and comes out quiet, as the hardware's loads make it.
+[[nodiscard]] ExtendedBits widen(float value);
+[[nodiscard]] ExtendedBits widen(double value);
+[[nodiscard]] ExtendedBits widen(std::int64_t value);
+
+// One rounding to a narrower format, subnormals included; a finite value too large for it
+// becomes an infinity (to nearest) or its largest value (toward zero). A not-a-number keeps
+// its sign and the top bits of its payload, and comes out quiet.
+[[nodiscard]] float narrow_to_float(ExtendedBits value,
+                                    Rounding rounding = Rounding::to_nearest_even);
+[[nodiscard]] double narrow_to_double(ExtendedBits value);
+
+/// The whole part, cut toward zero, of a value whose magnitude is below 2^63.
+[[nodiscard]] std::int64_t whole_part(ExtendedBits value);
+
+/// The order of two values that are not not-a-numbers: -1, 0 or 1. The zeros are equal.
+[[nodiscard]] int compare(ExtendedBits a, ExtendedBits b);
+
 }  // namespace varnosk::numeric

@@ -1,7 +1,6 @@
 // Conversion of reals to integers: cut toward zero, low bits kept.
 #pragma once
 
-#include <cmath>
 #include <cstdint>
 
 #include "numeric/extended.hpp"
@@ -12,12 +11,12 @@ namespace varnosk::numeric {
 ///
 /// 2.9 gives 2, -2.9 gives -2, 3e9 gives -1294967296. A magnitude of 2^63 or more, an infinity
 /// or a not-a-number cannot be formed: an invalid operation.
-[[nodiscard]] inline std::int32_t truncate_toward_zero(Extended step) {
-    const long double v = step.value();
-    if (!(std::fabs(v) < 0x1p63L)) {
+template <class Backend>
+[[nodiscard]] std::int32_t truncate_toward_zero(BasicExtended<Backend> step) {
+    if (step.is_nan() || !(abs(step) < BasicExtended<Backend>(0x1p63))) {
         raise_fault(FaultKind::invalid_operation);
     }
-    const auto whole = static_cast<std::int64_t>(v);
+    const std::int64_t whole = Backend::whole_part(step.raw());
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(whole));
 }
 
@@ -27,8 +26,17 @@ namespace varnosk::numeric {
 }
 
 /// truncate_toward_zero into a 16-bit destination: 40000.7 gives -25536.
-[[nodiscard]] inline std::int16_t truncate_toward_zero_16(Extended step) {
+template <class Backend>
+[[nodiscard]] std::int16_t truncate_toward_zero_16(BasicExtended<Backend> step) {
     return low_16_bits(truncate_toward_zero(step));
+}
+
+// The same for the step of this build, which a stored value converts to.
+[[nodiscard]] inline std::int32_t truncate_toward_zero(Extended step) {
+    return truncate_toward_zero<SelectedBackend>(step);
+}
+[[nodiscard]] inline std::int16_t truncate_toward_zero_16(Extended step) {
+    return truncate_toward_zero_16<SelectedBackend>(step);
 }
 
 }  // namespace varnosk::numeric

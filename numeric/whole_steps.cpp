@@ -61,9 +61,10 @@ Real32 take_steps_to_exact_range(Real32 magnitude, float step) {
     return magnitude;
 }
 
-// The remainder of an exact magnitude by the step, in extended precision (exact).
-long double exact_remainder(Real32 magnitude, float step) {
-    return std::fmod(Extended(magnitude).value(), Extended(step).value());
+// The remainder of an exact magnitude by the step: a remainder of two floats is a float, so
+// the float operation gives it exactly.
+float exact_remainder(Real32 magnitude, float step) {
+    return std::fmod(magnitude.value(), step);
 }
 
 void check_step(float step) {
@@ -82,8 +83,8 @@ Real32 subtract_steps_while_above(Real32 value, float step) {
     if (magnitude.value() >= exact_steps_limit) {
         return magnitude;
     }
-    const long double remainder = exact_remainder(magnitude, step);
-    if (remainder == 0) {
+    const float remainder = exact_remainder(magnitude, step);
+    if (remainder == 0.0f) {
         return Real32(step);  // the last step lands on the step itself, which is not above it
     }
     return store(Extended(remainder));
@@ -98,8 +99,8 @@ Real32 add_steps_while_negative(Real32 value, float step) {
     if (magnitude.value() >= exact_steps_limit) {
         return store(-Extended(magnitude));
     }
-    const long double remainder = exact_remainder(magnitude, step);
-    if (remainder == 0) {
+    const float remainder = exact_remainder(magnitude, step);
+    if (remainder == 0.0f) {
         return Real32(0.0f);  // -step + step is +0
     }
     // The last step, from -remainder, is the one that can round: -1e-9 + 360 stores 360.

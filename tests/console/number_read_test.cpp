@@ -243,23 +243,27 @@ INSTANTIATE_TEST_SUITE_P(Reals, SingleRead, testing::ValuesIn(real_cases),
 
 struct StoreCase {
     std::string_view name;
-    long double value;
+    varnosk::numeric::Extended value;
     std::uint32_t bits;
 };
+
+varnosk::numeric::Extended wide(double value) {
+    return varnosk::numeric::Extended(value);
+}
 
 void PrintTo(const StoreCase& c, std::ostream* os) {
     *os << c.name;
 }
 
 const StoreCase store_cases[] = {
-    {                    "TwoTo128",                                       0x1p128L, plus_infinity},
-    {           "JustBelowTwoTo128",                             0x1p128L - 0x1p64L, largest_float},
-    {      "HalfwayAboveTheLargest",                         -(0x1p128L - 0x1p103L),    0xFF7FFFFF},
-    {                    "TwoTo127",                                       0x1p127L,    0x7F000000},
-    {           "JustBelowTwoTo127",                             0x1p127L - 0x1p60L,    0x7F000000},
-    {            "SmallestDenormal",                                      0x1p-149L,    0x00000001},
-    {"JustBelowTheSmallestDenormal",                       -(0x1p-149L - 0x1p-170L),    minus_zero},
-    {      "NotANumberKeepsItsSign", -std::numeric_limits<long double>::quiet_NaN(),    0xFFC00000},
+    {                    "TwoTo128",                                       wide(0x1p128), plus_infinity},
+    {           "JustBelowTwoTo128",                             wide(0x1p128) - wide(0x1p64), largest_float},
+    {      "HalfwayAboveTheLargest",                         -(wide(0x1p128) - wide(0x1p103)),    0xFF7FFFFF},
+    {                    "TwoTo127",                                       wide(0x1p127),    0x7F000000},
+    {           "JustBelowTwoTo127",                             wide(0x1p127) - wide(0x1p63),    0x7F000000},
+    {            "SmallestDenormal",                                      wide(0x1p-149),    0x00000001},
+    {"JustBelowTheSmallestDenormal",                       -(wide(0x1p-149) - wide(0x1p-170)),    minus_zero},
+    {      "NotANumberKeepsItsSign", -varnosk::numeric::Extended::quiet_nan(),    0xFFC00000},
 };
 
 class StoreReadValue : public testing::TestWithParam<StoreCase> {};

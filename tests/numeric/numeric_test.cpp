@@ -31,34 +31,39 @@ constexpr float float_infinity = std::numeric_limits<float>::infinity();
 constexpr double double_infinity = std::numeric_limits<double>::infinity();
 constexpr double double_nan = std::numeric_limits<double>::quiet_NaN();
 
+// A decimal rounded once to extended precision, as the number reader forms it.
+Extended decimal(const char* text) {
+    return Extended::from_decimal(text);
+}
+
 TEST(Store, RoundsOnceStraightFromTheExtendedValue) {
     // 1 + 2^-24 + 2^-60 lies just above the midpoint of two floats; a detour through a 64-bit
     // real would land on the midpoint and round to even, giving 1.
-    const Extended just_above_midpoint = Extended(1.0L + 0x1p-24L + 0x1p-60L);
+    const Extended just_above_midpoint = Extended(1.0) + Extended(0x1p-24) + Extended(0x1p-60);
     EXPECT_EQ(store(just_above_midpoint).bits(), bits_of(1.00000012f));
 }
 
 struct StoreCase {
     std::string_view name;
-    long double value;
+    const char* value;
     float stored;
 };
 
 class StoreTable : public testing::TestWithParam<StoreCase> {};
 
 TEST_P(StoreTable, StoresTheNearestFloat) {
-    EXPECT_EQ(store(Extended(GetParam().value)).bits(), bits_of(GetParam().stored));
+    EXPECT_EQ(store(decimal(GetParam().value)).bits(), bits_of(GetParam().stored));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Numeric, StoreTable,
-    testing::Values(StoreCase{"julian_day_at_quarter_steps", 2451545.3L, 2451545.25f},
-                    StoreCase{"near_the_top_of_the_range", 3e38L, 3.0000000054977558e38f},
-                    StoreCase{"largest_float_plus_less_than_half_a_step", 3.4028235e38L + 1e30L,
+    testing::Values(StoreCase{"julian_day_at_quarter_steps", "2451545.3", 2451545.25f},
+                    StoreCase{"near_the_top_of_the_range", "3e38", 3.0000000054977558e38f},
+                    StoreCase{"largest_float_plus_less_than_half_a_step", "3.40282350000001e38",
                               std::numeric_limits<float>::max()},
-                    StoreCase{"tiny_becomes_zero_silently", 1e-46L, 0.0f},
-                    StoreCase{"negative_zero_keeps_its_sign", -0.0L, -0.0f},
-                    StoreCase{"subnormal_result", 1e-40L, 1e-40f}),
+                    StoreCase{"tiny_becomes_zero_silently", "1e-46", 0.0f},
+                    StoreCase{"negative_zero_keeps_its_sign", "-0.0", -0.0f},
+                    StoreCase{"subnormal_result", "1e-40", 1e-40f}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(Store, InfinityTimesTwoStaysAnInfinityWithoutAFault) {
@@ -75,7 +80,7 @@ TEST(Store, NotANumberKeepsItsSign) {
 
 struct TruncateCase {
     std::string_view name;
-    long double value;
+    Extended value;
     std::int32_t whole;
     std::int16_t low_16;
 };
@@ -83,17 +88,17 @@ struct TruncateCase {
 class TruncateTable : public testing::TestWithParam<TruncateCase> {};
 
 TEST_P(TruncateTable, CutsTowardZeroKeepingTheLowBits) {
-    const Extended step(GetParam().value);
+    const Extended step = GetParam().value;
     EXPECT_EQ(varnosk::numeric::truncate_toward_zero(step), GetParam().whole);
     EXPECT_EQ(varnosk::numeric::truncate_toward_zero_16(step), GetParam().low_16);
 }
 
 INSTANTIATE_TEST_SUITE_P(Numeric, TruncateTable,
-                         testing::Values(TruncateCase{"positive_fraction", 2.9L, 2, 2},
-                                         TruncateCase{"negative_fraction", -2.9L, -2, -2},
-                                         TruncateCase{"beyond_16_bits", 40000.7L, 40000, -25536},
-                                         TruncateCase{"beyond_32_bits", 3e9L, -1294967296, 24064},
-                                         TruncateCase{"just_below_two_to_the_63", 0x1p63L - 1024.0L,
+                         testing::Values(TruncateCase{"positive_fraction", decimal("2.9"), 2, 2},
+                                         TruncateCase{"negative_fraction", decimal("-2.9"), -2, -2},
+                                         TruncateCase{"beyond_16_bits", decimal("40000.7"), 40000, -25536},
+                                         TruncateCase{"beyond_32_bits", decimal("3e9"), -1294967296, 24064},
+                                         TruncateCase{"just_below_two_to_the_63", Extended(0x1p63) - Extended(1024.0),
                                                       -1024, -1024}),
                          [](const auto& row) { return std::string(row.param.name); });
 
@@ -145,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [] { (void)varnosk::numeric::truncate_toward_zero(not_a_number); },
                   FaultKind::invalid_operation},
         FaultCase{"truncating_two_to_the_63",
-                  [] { (void)varnosk::numeric::truncate_toward_zero(Extended(-0x1p63L)); },
+                  [] { (void)varnosk::numeric::truncate_toward_zero(Extended(-0x1p63)); },
                   FaultKind::invalid_operation},
         FaultCase{"one_over_zero", [] { (void)(one / zero); }, FaultKind::division_by_zero},
         FaultCase{"minus_one_over_minus_zero", [] { (void)(-one / Extended(-0.0f)); },
@@ -153,9 +158,9 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"store_above_the_largest_float", [] { (void)store(Extended(3.5e38)); },
                   FaultKind::overflow},
         FaultCase{"product_beyond_the_extended_range",
-                  [] { (void)(Extended(1e4000L) * Extended(1e4000L)); }, FaultKind::overflow},
+                  [] { (void)(decimal("1e4000") * decimal("1e4000")); }, FaultKind::overflow},
         FaultCase{"quotient_beyond_the_extended_range",
-                  [] { (void)(Extended(1e4000L) / Extended(1e-4000L)); }, FaultKind::overflow}),
+                  [] { (void)(decimal("1e4000") / decimal("1e-4000")); }, FaultKind::overflow}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(Faults, NotANumbersAndInfinitiesPassThroughDefinedOperationsSilently) {
@@ -181,27 +186,27 @@ TEST(Faults, ReportNamesTheKindAndTheDetail) {
 
 TEST(MathFunctions, SquareRootOfANegativeReportsAndGivesAPositiveNotANumber) {
     varnosk::console::CaptureSession session("");
-    const long double root = varnosk::numeric::math_sqrt(-1.0).value();
-    EXPECT_TRUE(std::isnan(root));
-    EXPECT_FALSE(std::signbit(root));
+    const Extended root = varnosk::numeric::math_sqrt(-1.0);
+    EXPECT_TRUE(root.is_nan());
+    EXPECT_FALSE(root.sign_bit());
     EXPECT_EQ(session.errors(), "sqrt: DOMAIN error\r\n");
 }
 
 TEST(MathFunctions, SquareRootOfNegativeNotANumberReportsToo) {
     varnosk::console::CaptureSession session("");
-    const long double root = varnosk::numeric::math_sqrt(-double_nan).value();
-    EXPECT_TRUE(std::isnan(root));
-    EXPECT_FALSE(std::signbit(root));
+    const Extended root = varnosk::numeric::math_sqrt(-double_nan);
+    EXPECT_TRUE(root.is_nan());
+    EXPECT_FALSE(root.sign_bit());
     EXPECT_EQ(session.errors(), "sqrt: DOMAIN error\r\n");
 }
 
 TEST(MathFunctions, SquareRootOfZerosIsTheArgumentWithoutAMessage) {
     varnosk::console::CaptureSession session("");
-    const long double negative = varnosk::numeric::math_sqrt(-0.0).value();
-    EXPECT_EQ(negative, 0.0L);
-    EXPECT_TRUE(std::signbit(negative));
-    EXPECT_FALSE(std::signbit(varnosk::numeric::math_sqrt(0.0).value()));
-    EXPECT_EQ(varnosk::numeric::math_sqrt(2.25).value(), 1.5L);
+    const Extended negative = varnosk::numeric::math_sqrt(-0.0);
+    EXPECT_TRUE(negative.is_zero());
+    EXPECT_TRUE(negative.sign_bit());
+    EXPECT_FALSE(varnosk::numeric::math_sqrt(0.0).sign_bit());
+    EXPECT_EQ(varnosk::numeric::math_sqrt(2.25), Extended(1.5));
     EXPECT_EQ(session.errors(), "");
 }
 
@@ -211,34 +216,36 @@ TEST(MathFunctions, TrigonometryGivesASilentNotANumberFromTwoToThe53) {
                                   -double_infinity, double_nan}) {
         for (const auto& function :
              {varnosk::numeric::math_sin, varnosk::numeric::math_cos, varnosk::numeric::math_tan}) {
-            const long double result = function(argument).value();
-            EXPECT_TRUE(std::isnan(result)) << argument;
-            EXPECT_FALSE(std::signbit(result)) << argument;
+            const Extended result = function(argument);
+            EXPECT_TRUE(result.is_nan()) << argument;
+            EXPECT_FALSE(result.sign_bit()) << argument;
         }
     }
     EXPECT_EQ(session.errors(), "");
 }
 
 TEST(MathFunctions, TrigonometryJustBelowTwoToThe53IsAnOrdinaryValue) {
-    const long double sine = varnosk::numeric::math_sin(9e15).value();
-    EXPECT_FALSE(std::isnan(sine));
-    EXPECT_LE(std::fabs(sine), 1.0L);
-    EXPECT_EQ(varnosk::numeric::math_sin(0.0).value(), 0.0L);
-    EXPECT_EQ(varnosk::numeric::math_cos(0.0).value(), 1.0L);
+    const Extended sine = varnosk::numeric::math_sin(9e15);
+    EXPECT_FALSE(sine.is_nan());
+    EXPECT_LE(abs(sine), Extended(1.0));
+    EXPECT_EQ(varnosk::numeric::math_sin(0.0), Extended(0.0));
+    EXPECT_EQ(varnosk::numeric::math_cos(0.0), Extended(1.0));
 }
 
 TEST(MathFunctions, TangentIsTheSineOverTheCosine) {
     for (const double argument : {0.5, -1.2, 1.5707963267948966, 100.0}) {
-        const long double expected = sinl(argument) / cosl(argument);
-        EXPECT_EQ(varnosk::numeric::math_tan(argument).value(), expected) << argument;
+        const Extended expected =
+            varnosk::numeric::math_sin(argument) / varnosk::numeric::math_cos(argument);
+        EXPECT_EQ(varnosk::numeric::math_tan(argument).bits(), expected.bits()) << argument;
     }
 }
 
 TEST(MathFunctions, ArcTangentOfTheInfinitiesIsAQuarterTurn) {
-    const long double quarter_turn = 1.5707963267948966192313216916397514L;
-    EXPECT_EQ(varnosk::numeric::math_atan(double_infinity).value(), quarter_turn);
-    EXPECT_EQ(varnosk::numeric::math_atan(-double_infinity).value(), -quarter_turn);
-    EXPECT_TRUE(std::isnan(varnosk::numeric::math_atan(double_nan).value()));
+    // pi/2 rounded to 64 significant bits.
+    const varnosk::numeric::ExtendedBits quarter_turn{0xC90FDAA22168C235, 0x3FFF};
+    EXPECT_EQ(varnosk::numeric::math_atan(double_infinity).bits(), quarter_turn);
+    EXPECT_EQ((-varnosk::numeric::math_atan(-double_infinity)).bits(), quarter_turn);
+    EXPECT_TRUE(varnosk::numeric::math_atan(double_nan).is_nan());
 }
 
 }  // namespace

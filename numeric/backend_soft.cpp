@@ -1,0 +1,211 @@
+// The soft backend's operations over MPFR numbers that live on the stack.
+#include "numeric/backend_soft.hpp"
+
+#include <gmp.h>
+#include <mpfr.h>
+
+#include <algorithm>
+#include <bit>
+
+namespace varnosk::numeric {
+
+namespace {
+
+static_assert(GMP_NUMB_BITS == 64, "one limb holds the 64-bit significand");
+
+constexpr mpfr_prec_t extended_precision = 64;
+// MPFR's exponents count a significand in [1/2, 1): the smallest subnormal 2^-16445 has the
+// exponent -16444, the largest finite value lies below 2^16384, the smallest normal one is
+// 2^-16382.
+constexpr mpfr_exp_t extended_emin = -16444;
+constexpr mpfr_exp_t extended_emax = 16384;
+constexpr mpfr_exp_t normal_emin = -16381;
+constexpr int extended_bias = ExtendedBits::exponent_bias;
+
+// A 64-bit MPFR number whose one limb is its own member: no allocation per step.
+class Number {
+  public:
+    Number() {
+        mpfr_custom_init(&limb_, extended_precision);
+        mpfr_custom_init_set(value_, MPFR_ZERO_KIND, 0, extended_precision, &limb_);
+    }
+    explicit Number(ExtendedBits bits) : limb_(bits.significand) {
+        const int sign = bits.negative() ? -1 : 1;
+        if (bits.is_infinity()) {
+            mpfr_custom_init_set(value_, sign * MPFR_INF_KIND, 0, extended_precision, &limb_);
+        } else if (bits.significand == 0) {
+            mpfr_custom_init_set(value_, sign * MPFR_ZERO_KIND, 0, extended_precision, &limb_);
+        } else {
+            // Normal: significand * 2^(E - 16383 - 63); a subnormal counts from E = 1.
+            const int shift = std::countl_zero(bits.significand);
+            limb_ = bits.significand << shift;
+            const mpfr_exp_t exponent =
+                std::max(bits.biased_exponent(), 1) - extended_bias + 1 - shift;
+            mpfr_custom_init_set(value_, sign * MPFR_REGULAR_KIND, exponent, extended_precision,
+                                 &limb_);
+        }
+    }
+    explicit Number(double value) : Number(widen(value)) {}
+    Number(const Number&) = delete;
+    Number& operator=(const Number&) = delete;
+
+    mpfr_ptr get() { return value_; }
+    mpfr_srcptr get() const { return value_; }
+
+    [[nodiscard]] ExtendedBits bits() const {
+        ExtendedBits bits;
+        const bool negative = mpfr_signbit(value_) != 0;
+        bits.sign_exponent = negative ? ExtendedBits::sign_bit : 0;
+        if (mpfr_nan_p(value_)) {
+            // The hardware's default not-a-number: negative, quiet, no payload.
+            bits.sign_exponent = ExtendedBits::sign_bit | ExtendedBits::exponent_mask;
+            bits.significand = ExtendedBits::integer_bit | ExtendedBits::quiet_bit;
+        } else if (mpfr_inf_p(value_)) {
+            bits.sign_exponent |= ExtendedBits::exponent_mask;
+            bits.significand = ExtendedBits::integer_bit;
+        } else if (!mpfr_zero_p(value_)) {
+            const mpfr_exp_t exponent = mpfr_get_exp(value_);
+            const std::uint64_t significand = *static_cast<const mp_limb_t*>(
+                mpfr_custom_get_significand(value_));
+            if (exponent >= normal_emin) {
+                bits.sign_exponent |= static_cast<std::uint16_t>(exponent + extended_bias - 1);
+                bits.significand = significand;
+            } else {
+                // Subnormalized, so the bits shifted out are zeros.
+                bits.significand = significand >> (normal_emin - exponent);
+            }
+        }
+        return bits;
+    }
+
+    // True when the value lies outside the extended format's normal range, where the step has
+    // to be taken again under that range for the overflow or the gradual underflow.
+    [[nodiscard]] bool outside_normal_range() const {
+        if (!mpfr_regular_p(value_)) {
+            return false;
+        }
+        const mpfr_exp_t exponent = mpfr_get_exp(value_);
+        return exponent < normal_emin || exponent > extended_emax;
+    }
+
+  private:
+    mp_limb_t limb_ = 0;
+    mpfr_t value_;
+};
+
+// MPFR's exponent range narrowed to the extended format's while a step is taken again.
+class ExtendedRange {
+  public:
+    ExtendedRange() : emin_(mpfr_get_emin()), emax_(mpfr_get_emax()) {
+        mpfr_set_emin(extended_emin);
+        mpfr_set_emax(extended_emax);
+    }
+    ~ExtendedRange() {
+        mpfr_set_emin(emin_);
+        mpfr_set_emax(emax_);
+    }
+    ExtendedRange(const ExtendedRange&) = delete;
+    ExtendedRange& operator=(const ExtendedRange&) = delete;
+
+  private:
+    mpfr_exp_t emin_;
+    mpfr_exp_t emax_;
+};
+
+// Rounds a step once to 64 bits in MPFR's wide range, and again under the extended range only
+// when the result lies outside its normal part: the common case costs one MPFR call.
+template <class Step>
+ExtendedBits rounded(Step step) {
+    Number result;
+    step(result.get());
+    if (result.outside_normal_range()) {
+        const ExtendedRange range;
+        const int ternary = step(result.get());
+        mpfr_subnormalize(result.get(), ternary, MPFR_RNDN);
+    }
+    return result.bits();
+}
+
+ExtendedBits quiet(ExtendedBits a) {
+    a.significand |= ExtendedBits::quiet_bit;
+    return a;
+}
+
+bool is_quiet(ExtendedBits a) {
+    return (a.significand & ExtendedBits::quiet_bit) != 0;
+}
+
+// The not-a-number that an operation with at least one not-a-number operand gives.
+ExtendedBits propagated(ExtendedBits a, ExtendedBits b) {
+    if (!b.is_nan()) {
+        return quiet(a);
+    }
+    if (!a.is_nan()) {
+        return quiet(b);
+    }
+    if (is_quiet(a) != is_quiet(b)) {
+        return is_quiet(a) ? a : b;
+    }
+    if (a.significand != b.significand) {
+        return quiet(a.significand > b.significand ? a : b);
+    }
+    return quiet(a.negative() ? b : a);
+}
+
+template <int (*operation)(mpfr_ptr, mpfr_srcptr, mpfr_srcptr, mpfr_rnd_t)>
+ExtendedBits binary(ExtendedBits a, ExtendedBits b) {
+    if (a.is_nan() || b.is_nan()) {
+        return propagated(a, b);
+    }
+    const Number x(a);
+    const Number y(b);
+    return rounded([&](mpfr_ptr r) { return operation(r, x.get(), y.get(), MPFR_RNDN); });
+}
+
+template <int (*function)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t)>
+ExtendedBits unary(double argument) {
+    if (argument != argument) {
+        return quiet(widen(argument));
+    }
+    const Number x(argument);
+    return rounded([&](mpfr_ptr r) { return function(r, x.get(), MPFR_RNDN); });
+}
+
+}  // namespace
+
+ExtendedBits SoftBackend::add(Raw a, Raw b) {
+    return binary<mpfr_add>(a, b);
+}
+ExtendedBits SoftBackend::subtract(Raw a, Raw b) {
+    return binary<mpfr_sub>(a, b);
+}
+ExtendedBits SoftBackend::multiply(Raw a, Raw b) {
+    return binary<mpfr_mul>(a, b);
+}
+ExtendedBits SoftBackend::divide(Raw a, Raw b) {
+    return binary<mpfr_div>(a, b);
+}
+
+ExtendedBits SoftBackend::square_root(Raw a) {
+    if (a.is_nan()) {
+        return quiet(a);
+    }
+    const Number x(a);
+    return rounded([&](mpfr_ptr r) { return mpfr_sqrt(r, x.get(), MPFR_RNDN); });
+}
+
+ExtendedBits SoftBackend::sine(double a) {
+    return unary<mpfr_sin>(a);
+}
+ExtendedBits SoftBackend::cosine(double a) {
+    return unary<mpfr_cos>(a);
+}
+ExtendedBits SoftBackend::arc_tangent(double a) {
+    return unary<mpfr_atan>(a);
+}
+
+ExtendedBits SoftBackend::from_decimal(const char* text) {
+    return rounded([&](mpfr_ptr r) { return mpfr_strtofr(r, text, nullptr, 10, MPFR_RNDN); });
+}
+
+}  // namespace varnosk::numeric

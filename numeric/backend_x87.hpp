@@ -1,0 +1,80 @@
+// The x87 backend of the extended value: each step is one operation of the hardware's 80-bit
+// format, whose precision control the system leaves at 64 bits and rounding to nearest.
+#pragma once
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "numeric/extended_bits.hpp"
+
+#if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384
+#define VARNOSK_HAVE_X87 1
+#else
+#define VARNOSK_HAVE_X87 0
+#endif
+
+#if VARNOSK_HAVE_X87
+
+namespace varnosk::numeric {
+
+struct X87Backend {
+    using Raw = long double;
+
+    static constexpr Raw from_float(float v) { return v; }
+    static constexpr Raw from_double(double v) { return v; }
+    static constexpr Raw from_int(std::int32_t v) { return v; }
+
+    static Raw from_bits(ExtendedBits bits) {
+        Raw v = 0.0L;
+        std::memcpy(&v, &bits.significand, sizeof bits.significand);
+        std::memcpy(reinterpret_cast<unsigned char*>(&v) + sizeof bits.significand,
+                    &bits.sign_exponent, sizeof bits.sign_exponent);
+        return v;
+    }
+    static ExtendedBits to_bits(Raw v) {
+        ExtendedBits bits;
+        std::memcpy(&bits.significand, &v, sizeof bits.significand);
+        std::memcpy(&bits.sign_exponent,
+                    reinterpret_cast<const unsigned char*>(&v) + sizeof bits.significand,
+                    sizeof bits.sign_exponent);
+        return bits;
+    }
+
+    // The negation goes through memory, so that the compiler cannot fold it into a following
+    // addition as a subtraction, which would not set the sign of a not-a-number.
+    static Raw negate(Raw a) {
+        const volatile Raw negative = -a;
+        return negative;
+    }
+    static Raw add(Raw a, Raw b) { return a + b; }
+    static Raw subtract(Raw a, Raw b) { return a - b; }
+    static Raw multiply(Raw a, Raw b) { return a * b; }
+    static Raw divide(Raw a, Raw b) { return a / b; }
+    static Raw magnitude(Raw a) { return std::fabs(a); }
+
+    static bool is_nan(Raw a) { return std::isnan(a); }
+    static bool is_infinity(Raw a) { return std::isinf(a); }
+    static bool is_finite(Raw a) { return std::isfinite(a); }
+    static bool is_zero(Raw a) { return a == 0.0L; }
+    static bool sign_bit(Raw a) { return std::signbit(a); }
+    static bool less(Raw a, Raw b) { return a < b; }
+    static bool equal(Raw a, Raw b) { return a == b; }
+
+    static float to_float(Raw a) { return static_cast<float>(a); }
+    static double to_double(Raw a) { return static_cast<double>(a); }
+    static std::int64_t whole_part(Raw a) { return static_cast<std::int64_t>(a); }
+
+    static Raw square_root(Raw a) { return sqrtl(a); }
+    static Raw sine(double a) { return sinl(static_cast<Raw>(a)); }
+    static Raw cosine(double a) { return cosl(static_cast<Raw>(a)); }
+    static Raw arc_tangent(double a) { return atanl(static_cast<Raw>(a)); }
+    /// The decimal "digits e exponent", rounded once; beyond the range, an infinity.
+    static Raw from_decimal(const char* text) { return std::strtold(text, nullptr); }
+};
+
+}  // namespace varnosk::numeric
+
+#endif
