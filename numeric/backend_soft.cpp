@@ -65,8 +65,8 @@ class Number {
             bits.significand = ExtendedBits::integer_bit;
         } else if (!mpfr_zero_p(value_)) {
             const mpfr_exp_t exponent = mpfr_get_exp(value_);
-            const std::uint64_t significand = *static_cast<const mp_limb_t*>(
-                mpfr_custom_get_significand(value_));
+            const std::uint64_t significand =
+                *static_cast<const mp_limb_t*>(mpfr_custom_get_significand(value_));
             if (exponent >= normal_emin) {
                 bits.sign_exponent |= static_cast<std::uint16_t>(exponent + extended_bias - 1);
                 bits.significand = significand;

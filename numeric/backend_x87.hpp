@@ -23,9 +23,9 @@ namespace varnosk::numeric {
 struct X87Backend {
     using Raw = long double;
 
-    static constexpr Raw from_float(float v) { return v; }
-    static constexpr Raw from_double(double v) { return v; }
-    static constexpr Raw from_int(std::int32_t v) { return v; }
+    static constexpr Raw from_float(float v) { return static_cast<Raw>(v); }
+    static constexpr Raw from_double(double v) { return static_cast<Raw>(v); }
+    static constexpr Raw from_int(std::int32_t v) { return static_cast<Raw>(v); }
 
     static Raw from_bits(ExtendedBits bits) {
         Raw v = 0.0L;

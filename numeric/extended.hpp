@@ -47,9 +47,9 @@ class BasicExtended {
   public:
     using Raw = typename Backend::Raw;
 
-    BasicExtended(Real32 v) : BasicExtended(v.value()) {}              // NOLINT: a stored field
-    BasicExtended(float v) : v_(Backend::from_float(v)) {}             // NOLINT: a 32-bit constant
-    BasicExtended(double v) : v_(Backend::from_double(v)) {}           // NOLINT: a 64-bit constant
+    BasicExtended(Real32 v) : BasicExtended(v.value()) {}        // NOLINT: a stored field
+    BasicExtended(float v) : v_(Backend::from_float(v)) {}       // NOLINT: a 32-bit constant
+    BasicExtended(double v) : v_(Backend::from_double(v)) {}     // NOLINT: a 64-bit constant
     BasicExtended(std::int16_t v) : v_(Backend::from_int(v)) {}  // NOLINT: a menu answer, zone
     BasicExtended(std::int32_t v) : v_(Backend::from_int(v)) {}  // NOLINT: a 32-bit term
     template <class T>
@@ -85,9 +85,7 @@ class BasicExtended {
 
     // The negation is a step of its own: folded into a following addition as a subtraction, it
     // would no longer set the sign of a not-a-number ("-NAN" would print as "+NAN").
-    friend BasicExtended operator-(BasicExtended a) {
-        return BasicExtended(Backend::negate(a.v_));
-    }
+    friend BasicExtended operator-(BasicExtended a) { return BasicExtended(Backend::negate(a.v_)); }
     /// The magnitude: the sign cleared, exactly.
     friend BasicExtended abs(BasicExtended a) { return BasicExtended(Backend::magnitude(a.v_)); }
 

@@ -29,14 +29,13 @@ using Binary32 = Format<std::uint32_t, 24, 127>;
 using Binary64 = Format<std::uint64_t, 53, 1023>;
 
 constexpr int extended_bias = ExtendedBits::exponent_bias;
-// A subnormal's significand counts units of 2^-16445.
-constexpr int extended_subnormal_scale = 1 - extended_bias - 63;
 
 ExtendedBits make(bool negative, int biased_exponent, std::uint64_t significand) {
     ExtendedBits bits;
     bits.significand = significand;
-    bits.sign_exponent = static_cast<std::uint16_t>((negative ? unsigned{ExtendedBits::sign_bit} : 0u) |
-                                                    static_cast<unsigned>(biased_exponent));
+    bits.sign_exponent =
+        static_cast<std::uint16_t>((negative ? unsigned{ExtendedBits::sign_bit} : 0u) |
+                                   static_cast<unsigned>(biased_exponent));
     return bits;
 }
 
@@ -91,11 +90,11 @@ typename F::Bits narrow_binary(ExtendedBits value, Rounding rounding) {
     // value = significand * 2^(exponent - 63), significand in [2^63, 2^64).
     const int shift_to_top = std::countl_zero(value.significand);
     const std::uint64_t significand = value.significand << shift_to_top;
-    const int exponent =
-        std::max(value.biased_exponent(), 1) - extended_bias - shift_to_top;
+    const int exponent = std::max(value.biased_exponent(), 1) - extended_bias - shift_to_top;
     if (exponent > F::max_exponent) {
-        return rounding == Rounding::toward_zero ? sign | (F::exponent_field - (Bits{1} << F::fraction_bits)) | F::fraction_mask
-                                                 : sign | F::exponent_field;
+        return rounding == Rounding::toward_zero
+                   ? sign | (F::exponent_field - (Bits{1} << F::fraction_bits)) | F::fraction_mask
+                   : sign | F::exponent_field;
     }
     // The bits that the narrower format keeps: all of its precision, or fewer in its subnormals.
     const int kept_bits = exponent >= F::min_exponent
@@ -139,9 +138,8 @@ ExtendedBits widen(std::int64_t value) {
         return make(false, 0, 0);
     }
     const bool negative = value < 0;
-    const std::uint64_t magnitude =
-        negative ? std::uint64_t{0} - static_cast<std::uint64_t>(value)
-                 : static_cast<std::uint64_t>(value);
+    const std::uint64_t magnitude = negative ? std::uint64_t{0} - static_cast<std::uint64_t>(value)
+                                             : static_cast<std::uint64_t>(value);
     return normalized(negative, magnitude, 0);
 }
 
