@@ -20,3 +20,17 @@ ensure_packages() {
     "${sudo[@]}" apt-get update -qq >&2
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}" >&2
 }
+
+# Adds a foreign Debian architecture (for its multiarch libraries) when it is not there yet.
+ensure_foreign_architecture() {
+    if dpkg --print-foreign-architectures | grep -qx "$1"; then
+        return 0
+    fi
+    echo "adding the Debian architecture $1" >&2
+    local sudo=()
+    if [ "$(id -u)" -ne 0 ]; then
+        sudo=(sudo)
+    fi
+    "${sudo[@]}" dpkg --add-architecture "$1"
+    "${sudo[@]}" apt-get update -qq >&2
+}

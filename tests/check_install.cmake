@@ -10,7 +10,8 @@ foreach(file bin/varnosk share/man/man1/varnosk.1)
     message(FATAL_ERROR "not installed: ${file}")
   endif()
 endforeach()
-execute_process(COMMAND ${PREFIX}/bin/varnosk INPUT_FILE /dev/null OUTPUT_VARIABLE output
+string(REPLACE "|" ";" emulator "${EMULATOR}")
+execute_process(COMMAND ${emulator} ${PREFIX}/bin/varnosk INPUT_FILE /dev/null OUTPUT_VARIABLE output
                 RESULT_VARIABLE status TIMEOUT 10)
 string(FIND "${output}" "VARNOSK 2.0" banner_at)
 if(NOT status STREQUAL "0" OR NOT banner_at EQUAL 0)

@@ -1,7 +1,8 @@
 # Runs PROGRAM with DIRECTORY/CASE.in on standard input and compares its standard output (and,
 # when DIRECTORY/CASE.err exists, its standard error) byte for byte; the exit status must be 0.
 file(MAKE_DIRECTORY ${WORK})
-execute_process(COMMAND ${PROGRAM}
+string(REPLACE "|" ";" emulator "${EMULATOR}")
+execute_process(COMMAND ${emulator} ${PROGRAM}
                 INPUT_FILE ${DIRECTORY}/${CASE}.in
                 OUTPUT_FILE ${WORK}/${CASE}.out
                 ERROR_FILE ${WORK}/${CASE}.err

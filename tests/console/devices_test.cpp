@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -253,6 +254,10 @@ class TerminalSignal : public testing::TestWithParam<SignalCase> {};
 // A child process in terminal mode gets the signal: the attributes are reset, then the signal
 // takes its default effect, unless the run started with it ignored.
 TEST_P(TerminalSignal, ResetsThenTakesTheDefaultEffect) {
+    if (std::getenv("VARNOSK_UNDER_EMULATOR") != nullptr) {
+        GTEST_SKIP() << "a forked child does not run under the user-mode emulator; the "
+                        "end-to-end signal tests cover this path there";
+    }
     const SignalCase& c = GetParam();
     Pipe output;
     const pid_t child = ::fork();

@@ -9,12 +9,15 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 namespace varnosk::end_to_end {
 
@@ -27,17 +30,40 @@ int remaining_ms(Clock::time_point deadline) {
     return left < 0 ? 0 : static_cast<int>(left);
 }
 
-// In the child: the signals as a shell would hand them to a program started in the foreground.
-[[noreturn]] void exec_program(const std::string& program) {
-    for (const int signal_number : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE}) {
-        ::signal(signal_number, SIG_DFL);
+// The words that start the program: a cross build's emulator first, then the program itself.
+// Formed before the fork, so that the child only calls exec.
+class Command {
+  public:
+    explicit Command(const std::string& program) {
+        const std::string_view emulator = VARNOSK_PROGRAM_EMULATOR;
+        for (std::size_t begin = 0; begin < emulator.size();) {
+            const std::size_t end = std::min(emulator.find('|', begin), emulator.size());
+            words_.emplace_back(emulator.substr(begin, end - begin));
+            begin = end + 1;
+        }
+        words_.push_back(program);
+        for (std::string& word : words_) {
+            arguments_.push_back(word.data());
+        }
+        arguments_.push_back(nullptr);
     }
-    sigset_t none;
-    ::sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-}
+    // In the child: the signals as a shell would hand them to a program started in the
+    // foreground, then the program.
+    [[noreturn]] void exec() {
+        for (const int signal_number : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE}) {
+            ::signal(signal_number, SIG_DFL);
+        }
+        sigset_t none;
+        ::sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        ::execv(arguments_[0], arguments_.data());
+        ::_exit(127);
+    }
+
+  private:
+    std::vector<std::string> words_;
+    std::vector<char*> arguments_;
+};
 
 void check(bool ok, const char* what) {
     if (!ok) {
@@ -88,7 +114,7 @@ std::string Ending::describe() const {
 PipeRun run_with_pipes(std::string_view input, Milliseconds timeout) {
     // A child that ends before it has read all of its input must not end the test with SIGPIPE.
     ::signal(SIGPIPE, SIG_IGN);
-    const std::string program = program_path();
+    Command command(program_path());
     std::array<int, 2> in{};
     std::array<int, 2> out{};
     std::array<int, 2> err{};
@@ -101,7 +127,7 @@ PipeRun run_with_pipes(std::string_view input, Milliseconds timeout) {
         ::dup2(in[0], STDIN_FILENO);
         ::dup2(out[1], STDOUT_FILENO);
         ::dup2(err[1], STDERR_FILENO);
-        exec_program(program);
+        command.exec();
     }
     ::close(in[0]);
     ::close(out[1]);
@@ -167,13 +193,14 @@ PipeRun run_with_pipes(std::string_view input, Milliseconds timeout) {
 }
 
 PtyProcess::PtyProcess(const std::string& program, int rows, int columns) {
+    Command command(program);
     winsize size{};
     size.ws_row = static_cast<unsigned short>(rows);
     size.ws_col = static_cast<unsigned short>(columns);
     pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
     check(pid_ >= 0, "forkpty");
     if (pid_ == 0) {
-        exec_program(program);
+        command.exec();
     }
     ::fcntl(master_, F_SETFD, FD_CLOEXEC);
 }
