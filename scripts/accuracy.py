@@ -6,14 +6,14 @@ compared with PyEphem (VSOP87) for the same instant and place.
                                                            doc/accuracy.png and the README block
     accuracy.py --program build/release/varnosk --sample   a few dates per planet, checks only
 
-Both modes fail (exit status 1) when a pass is missing or cannot be parsed, when the program
-writes to standard error, or when a planet's error passes its bound below.
+Both modes fail (exit status 1) when a pass is missing or cannot be parsed, when a printed time
+does not belong to the answers typed, when the program reports anything but an azimuth without
+a value, or when a planet's error passes its bound below.
 """
 
 import argparse
 import math
 import os
-import re
 import subprocess
 import sys
 import textwrap
@@ -167,6 +167,21 @@ def year_of(date):
     return 2000.0 + (float(date) + EPHEM_DATE_JULIAN_DAY - 2451545.0) / 365.25
 
 
+def check_times(number, date, values):
+    """The printed day count and sidereal times must belong to the date and site typed, or the
+    answers and the passes are out of step."""
+    julian_day = float(date) + EPHEM_DATE_JULIAN_DAY
+    # The local sidereal time is the Greenwich one moved by the longitude, east positive.
+    lst_offset_hours = (values["lst_hours"] - values["gst_hours"] - SITE_LONGITUDE_DEGREES / 15.0
+                        + 12.0) % 24.0 - 12.0
+    if (values["julian_day"] != julian_day
+            or values["days_since_epoch"] != round(julian_day - 2447891.5)
+            or abs(lst_offset_hours) > 1e-5):
+        sys.exit(f"accuracy.py: pass {number} ({date}) printed Julian day {values['julian_day']},"
+                 f" day count {values['days_since_epoch']}, sidereal times {values['gst_hours']} and"
+                 f" {values['lst_hours']}: not those of the date and site typed")
+
+
 def compare(passes, printed):
     """One record per pass: varnosk's values against PyEphem's."""
     site = ephem.Observer()
@@ -177,10 +192,7 @@ def compare(passes, printed):
     bodies = {planet: make() for planet, make in PLANET_BODIES.items()}
     records = []
     for number, ((planet, date), values) in enumerate(zip(passes, printed), start=1):
-        expected_julian_day = float(date) + EPHEM_DATE_JULIAN_DAY
-        if values["julian_day"] != expected_julian_day:
-            sys.exit(f"accuracy.py: pass {number} ({date}) printed Julian day {values['julian_day']},"
-                     f" not {expected_julian_day}: the answers and the passes are out of step")
+        check_times(number, date, values)
         body = bodies[planet]
         ra_radians = math.radians(values["ra_hours"] * 15.0)
         dec_radians = math.radians(values["dec_degrees"])
@@ -266,7 +278,7 @@ def in_span(record, span):
 
 
 def table(records, value_of, heading):
-    rows = [f"| planet | years | median | 95th percentile | largest |", "|---|---|---:|---:|---:|"]
+    rows = ["| planet | years | median | 95th percentile | largest |", "|---|---|---:|---:|---:|"]
     for planet, name in PLANET_NAMES.items():
         mine = [r for r in records if r["planet"] == planet]
         for span in spans() + [None]:
