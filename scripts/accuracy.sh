@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Measures how far varnosk's planets are from PyEphem's over 1900-2100 and rewrites
+# doc/accuracy.md, doc/accuracy.png and the Accuracy block of README.md.
+#
+#   scripts/accuracy.sh            the full run
+#   scripts/accuracy.sh --sample   a few dates per planet, checks only (what ctest runs)
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+ensure_packages cmake g++ make python3-ephem python3-matplotlib
+
+cmake -S "$root" -B "$root/build/release" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$root/build/release" -j "$jobs" --target varnosk >/dev/null
+
+# Debian's interpreter, the one that sees the Debian packages.
+/usr/bin/python3 "$root/scripts/accuracy.py" --program "$root/build/release/varnosk" "$@"
