@@ -8,7 +8,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 ensure_foreign_architecture arm64
 ensure_packages cmake g++ make pkg-config googletest libgtest-dev libvterm-dev \
-    clang libclang-rt-14-dev libmpfr-dev libgmp-dev \
+    clang libclang-rt-14-dev libmpfr-dev libgmp-dev python3-ephem \
     g++-aarch64-linux-gnu qemu-user libmpfr-dev:arm64 libgmp-dev:arm64 libgtest-dev:arm64
 
 passed=0
