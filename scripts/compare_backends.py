@@ -1,0 +1,120 @@
+#!/usr/bin/env python3
+"""Runs generated dialogues through two builds of varnosk and compares their whole transcripts.
+
+Each dialogue is one run in plain mode: its standard output, standard error and exit status must
+be the same byte for byte. The dialogues mix sensible answers, answers at the edges of what the
+stages take and junk, over one to four passes. A dialogue that differs is written to the
+findings folder with both transcripts, and the run fails.
+
+    compare_backends.py --first PROGRAM --second PROGRAM [--count N] [--seed S] [--findings DIR]
+"""
+
+import argparse
+import concurrent.futures
+import os
+import random
+import subprocess
+import sys
+
+JUNK = ["x", ",", ".", "-.", "+.e5", "5e+x", "+IN5", "-NAN", "+NAN", "+INF", "-INF", "1e40",
+        "-1e40", "2e4932", "0.2e4933", "1e-45", "340282356779733661637539395458142568448",
+        "42949672961", "65538", "-65535", "\x1a", "1,5", "--3", "1e-4950", "0x10", ""]
+
+
+def number(rng, low, high, digits=3):
+    return f"{rng.uniform(low, high):.{digits}f}"
+
+
+def pick(rng, sensible, boundary, junk_share=0.06, boundary_share=0.12):
+    """One answer: mostly sensible, sometimes at an edge, now and then junk."""
+    roll = rng.random()
+    if roll < junk_share:
+        return rng.choice(JUNK)
+    if roll < junk_share + boundary_share:
+        return rng.choice(boundary)
+    return sensible()
+
+
+def dialogue(rng):
+    lines = []
+    passes = rng.choice([1, 1, 2, 2, 3, 4])
+    for index in range(passes):
+        lines.append(pick(rng, lambda: f"{rng.randint(0, 23)} {rng.randint(0, 59)}",
+                          ["0 0", "24 0", "23 59.999", "-1 0", "12 60", "0 -30", "48 0"]))
+        lines.append(pick(rng, lambda: str(rng.randint(-12, 14)),
+                          ["0", "-0", "32767", "-32768", "40000", "24", "-24"]))
+        lines.append(pick(rng, lambda: str(rng.randint(1900, 2100)),
+                          ["0", "-4712", "1582", "1990", "2000", "1e30", "9999.5"]))
+        lines.append(pick(rng, lambda: str(rng.randint(1, 12)),
+                          ["0", "13", "-1", "1", "2", "2.5", "12"]))
+        lines.append(pick(rng, lambda: number(rng, 1, 31, rng.choice([0, 2, 5])),
+                          ["0", "31.999", "1e9", "-1", "15.5", "0.0001"]))
+        lines.append(pick(rng, lambda: number(rng, -180, 180, rng.choice([0, 3, 6])),
+                          ["0", "-0", "180", "360", "1e38", "-1e38", "720.5"]))
+        mode = pick(rng, lambda: rng.choice(["1", "2"]), ["0", "3", "-1", "65538", "65537"])
+        lines.append(mode)
+        if mode == "2":
+            lines.append(pick(rng, lambda: f"{rng.randint(0, 23)} {rng.randint(0, 59)} "
+                                           f"{number(rng, 0, 60, 2)}",
+                              ["0 0 0", "24 0 0", "-1 -30 0", "12 0 1e30"]))
+            lines.append(pick(rng, lambda: f"{rng.randint(-89, 89)} {rng.randint(-59, 59)} "
+                                           f"{number(rng, -59, 59, 1)}",
+                              ["90 0 0", "-90 0 0", "0 0 0", "91 0 0", "45 60 0"]))
+        else:
+            lines.append(pick(rng, lambda: str(rng.randint(1, 5)),
+                              ["0", "6", "-1", "65537", "3"]))
+        lines.append(pick(rng, lambda: number(rng, -90, 90, rng.choice([0, 2, 4])),
+                          ["90", "-90", "0", "-0", "91", "1e38", "89.9999"]))
+        last = index == passes - 1
+        lines.append("2" if last else pick(rng, lambda: "1", ["65537", "-65535", "1"],
+                                           junk_share=0.02))
+    return "\n".join(lines) + "\n"
+
+
+def run(program, text):
+    done = subprocess.run([program], input=text.encode(), capture_output=True, timeout=60)
+    return done.returncode, done.stdout, done.stderr
+
+
+def compare(job):
+    first, second, seed = job
+    text = dialogue(random.Random(seed))
+    one = run(first, text)
+    two = run(second, text)
+    return seed, text, one, two
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--first", required=True)
+    parser.add_argument("--second", required=True)
+    parser.add_argument("--count", type=int, default=100000)
+    parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--findings", default="build/compare-backends")
+    parser.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
+    args = parser.parse_args()
+
+    jobs = [(args.first, args.second, args.seed * 1000003 + i) for i in range(args.count)]
+    differing = 0
+    passes = 0
+    with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
+        for seed, text, one, two in pool.map(compare, jobs, chunksize=64):
+            passes += one[1].count(b"      do again? 1=y 2=n")
+            if one != two:
+                differing += 1
+                os.makedirs(args.findings, exist_ok=True)
+                base = os.path.join(args.findings, f"dialogue_{seed}")
+                with open(base + ".in", "w") as f:
+                    f.write(text)
+                for name, result in (("first", one), ("second", two)):
+                    with open(f"{base}.{name}.out", "wb") as f:
+                        f.write(result[1])
+                    with open(f"{base}.{name}.err", "wb") as f:
+                        f.write(result[2] + f"exit status {result[0]}\n".encode())
+    print(f"{args.count} dialogues ({passes} passes) compared: {differing} differ"
+          + (f"; inputs and transcripts in {args.findings}" if differing else ""))
+    return 1 if differing else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
