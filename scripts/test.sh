@@ -1,42 +1,78 @@
 #!/usr/bin/env bash
-# Installs what the build and the tests need, builds, and runs every test through ctest: once in
-# a release build, once under AddressSanitizer and UndefinedBehaviorSanitizer, then a short fuzz
-# run of each fuzz target.
+# Installs what the build and the tests need, then passes every test, in stages:
+#   release     a release build, warnings as errors, every test through ctest
+#   sanitizers  the same under AddressSanitizer and UndefinedBehaviorSanitizer
+#   package     the Debian package: lintian, then the typical pass from the extracted package
+#   fuzz        a short run of each fuzz target (VARNOSK_FUZZ_SECONDS, default 30 s each)
+#
+# Each stage says in a line or two what it ran and what came of it. The builds' output and
+# the tests' full output go to log files under build/logs/; a failure shows in full.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 ensure_packages cmake g++ make pkg-config googletest libgtest-dev libvterm-dev \
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev libmpfr-dev libgmp-dev lintian dpkg-dev file
 
+logs=$root/build/logs
+mkdir -p "$logs"
+started=$SECONDS
 passed=0
-# Runs every test of a build through ctest and counts the ones that passed.
-run_ctest() {
-    local log
-    log=$(mktemp)
-    ctest --test-dir "$1" -j "$jobs" --output-on-failure --no-tests=error | tee "$log"
-    local count
-    count=$(sed -n 's/^100% tests passed, 0 tests failed out of \([0-9]*\)$/\1/p' "$log")
-    rm -f "$log"
-    passed=$((passed + ${count:-0}))
+
+# Configures and builds; the build's output goes to a log, shown in full when it fails.
+build() {
+    local name=$1 directory=$2
+    shift 2
+    local log=$logs/$name-build.log
+    if ! { cmake -S "$root" -B "$directory" "$@" && cmake --build "$directory" -j "$jobs"; } \
+        >"$log" 2>&1; then
+        cat "$log" >&2
+        echo "the $name build failed (log: ${log#"$root"/})" >&2
+        exit 1
+    fi
+    local warnings
+    warnings=$(grep -c 'warning:' "$log" || true)
+    echo "   built ${directory#"$root"/} ($warnings compiler warnings; log: ${log#"$root"/})"
 }
 
-echo "== release build and tests"
-cmake -S "$root" -B "$root/build/release" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON \
-    -DVARNOSK_WERROR=ON
-cmake --build "$root/build/release" -j "$jobs"
-run_ctest "$root/build/release"
+# Runs every test of a build through ctest; prints the count, or every failed test's output.
+run_ctest() {
+    local name=$1 directory=$2
+    local log=$logs/$name-ctest.log
+    local status=0
+    local begun=$SECONDS
+    ctest --test-dir "$directory" -j "$jobs" --output-on-failure --no-tests=error \
+        >"$log" 2>&1 || status=$?
+    local count
+    count=$(sed -n 's/^100% tests passed, 0 tests failed out of \([0-9]*\)$/\1/p' "$log")
+    if [ "$status" -ne 0 ] || [ -z "$count" ]; then
+        # Everything but the lines of the tests that passed: the failures with their output.
+        grep -v -E '^ *Start +[0-9]+: |Test +#[0-9]+: .* Passed ' "$log" >&2
+        echo "ctest failed in ${directory#"$root"/} (log: ${log#"$root"/})" >&2
+        exit 1
+    fi
+    passed=$((passed + count))
+    echo "   ctest: $count tests passed, 0 failed, in $((SECONDS - begun)) s" \
+         "(log: ${log#"$root"/})"
+}
 
-echo "== sanitizer build and tests"
+echo "== release: build with warnings as errors, then every test"
+build release "$root/build/release" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON \
+    -DVARNOSK_WERROR=ON
+run_ctest release "$root/build/release"
+
+echo "== sanitizers: the same under AddressSanitizer and UndefinedBehaviorSanitizer"
 export ASAN_OPTIONS=halt_on_error=1:abort_on_error=0:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-cmake -S "$root" -B "$root/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON \
+build sanitize "$root/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON \
     -DVARNOSK_WERROR=ON -DVARNOSK_SANITIZE=ON
-cmake --build "$root/build/sanitize" -j "$jobs"
-run_ctest "$root/build/sanitize"
+run_ctest sanitize "$root/build/sanitize"
 
-if [ -x "$root/scripts/fuzz.sh" ]; then
-    echo "== short fuzz run"
-    "$root/scripts/fuzz.sh" "${VARNOSK_FUZZ_SECONDS:-30}"
-fi
-echo "== all tests passed (release and sanitizer builds, then the fuzz run)"
-echo "ctest: $passed passed, 0 failed"
+echo "== package: cpack -G DEB from the release build, lintian, the typical pass from dpkg -x"
+"$root/scripts/check_package.sh" "$root/build/release"
+
+fuzz_seconds=${VARNOSK_FUZZ_SECONDS:-30}
+echo "== fuzz: each target for $fuzz_seconds s"
+"$root/scripts/fuzz.sh" "$fuzz_seconds"
+
+echo "== all passed in $((SECONDS - started)) s: $passed tests in the release and sanitizer" \
+     "builds, the package check, the fuzz run"
