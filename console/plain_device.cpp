@@ -52,7 +52,7 @@ std::size_t DescriptorInput::read_some(char* buffer, std::size_t size) {
 PlainDevice::~PlainDevice() {
     try {
         finish();
-    } catch (const WriteFailure&) {  // NOLINT(bugprone-empty-catch): the run ends anyway
+    } catch (const WriteFailure&) {  // a destructor does not throw; the run is ending
     }
 }
 

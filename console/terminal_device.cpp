@@ -28,8 +28,10 @@ extern "C" void reset_and_reraise(int signal_number) {
     // Only async-signal-safe calls here. The handler was reset to the default on entry and the
     // signal is not blocked, so raising it again ends the run its own way at once. A failed
     // write is ignored: the run is ending anyway.
-    [[maybe_unused]] const ssize_t ignored =
-        ::write(reset_descriptor, reset_sequence, static_cast<std::size_t>(reset_length));
+    if (reset_length > 0) {
+        [[maybe_unused]] const ssize_t ignored =
+            ::write(reset_descriptor, reset_sequence, static_cast<std::size_t>(reset_length));
+    }
     ::raise(signal_number);
 }
 
@@ -72,7 +74,7 @@ TerminalDevice::~TerminalDevice() {
     if (shown_attribute_ != -1) {
         try {
             finish();
-        } catch (const WriteFailure&) {  // NOLINT(bugprone-empty-catch): the run ends anyway
+        } catch (const WriteFailure&) {  // a destructor does not throw; the run is ending
         }
     }
     for (std::size_t i = 0; i < ending_signals.size(); ++i) {
