@@ -39,6 +39,7 @@ for target in number_read dialogue; do
   part=$(mktemp)
   status=0
   artifacts_before=$(find "$build/artifacts/$target" -type f | wc -l)
+  begun=$SECONDS
   "$build/fuzz/fuzz_$target" "$build/corpus/$target" "$root/fuzz/corpus/$target" \
     -dict="$root/fuzz/numbers.dict" -max_total_time="$seconds" -timeout=10 -max_len=4096 \
     -rss_limit_mb=2048 -artifact_prefix="$build/artifacts/$target/" -print_final_stats=1 \
@@ -49,8 +50,8 @@ for target in number_read dialogue; do
   rate=$(stat average_exec_per_sec "$part")
   added=$(stat new_units_added "$part")
   rss=$(stat peak_rss_mb "$part")
-  echo "   fuzz_$target: ${runs:-?} runs in $seconds s (${rate:-?}/s), ${added:-?} new inputs" \
-       "in the corpus, $findings findings, peak ${rss:-?} MB"
+  echo "   fuzz_$target: ${runs:-?} runs in $((SECONDS - begun)) s (${rate:-?}/s), ${added:-?}" \
+       "new inputs in the corpus, findings: $findings, peak ${rss:-?} MB"
   if [ "$status" -ne 0 ]; then
     # The whole report, without the progress lines that lead up to it.
     grep -v -E '^#[0-9]+' "$part" >&2
