@@ -18,6 +18,12 @@ add_custom_command(OUTPUT ${varnosk_changelog_gz}
                    COMMENT "Compressing the changelog")
 add_custom_target(varnosk_documents ALL DEPENDS ${varnosk_man_page_gz} ${varnosk_changelog_gz})
 
+# The compilers' version notes (.comment) are of no use in the installed program; Debian's own
+# packaging tools drop them too.
+if(CMAKE_OBJCOPY)
+  install(CODE "execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/varnosk\")")
+endif()
 install(FILES ${varnosk_man_page_gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES packaging/debian/copyright ${varnosk_changelog_gz}
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
