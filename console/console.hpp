@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <string_view>
 
 #include "console/input_buffer.hpp"
@@ -10,6 +11,23 @@
 #include "numeric/math_functions.hpp"
 
 namespace varnosk::console {
+
+/// The two output streams of the process.
+enum class Stream { standard_output, standard_error };
+
+/// A write to standard output or standard error failed (a full disk, a closed descriptor):
+/// thrown by the device, it ends the run, whose exit status then tells the failure.
+class WriteFailure : public std::exception {
+  public:
+    WriteFailure(Stream stream, int error_number) : stream_(stream), error_number_(error_number) {}
+    [[nodiscard]] Stream stream() const { return stream_; }
+    [[nodiscard]] int error_number() const { return error_number_; }
+    [[nodiscard]] const char* what() const noexcept override { return "write failed"; }
+
+  private:
+    Stream stream_;
+    int error_number_;
+};
 
 /// Where the console's output goes: a terminal, a plain stream, a virtual screen or a capture.
 class Device {

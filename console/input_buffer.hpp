@@ -11,8 +11,11 @@ namespace varnosk::console {
 class InputSource {
   public:
     virtual ~InputSource() = default;
-    /// Reads at most size bytes into buffer; 0 at the end of input.
+    /// Reads at most size bytes into buffer; 0 at the end of input, and after a failed read.
     virtual std::size_t read_some(char* buffer, std::size_t size) = 0;
+    /// The errno of a read that failed other than at the end of input, 0 while none has. The
+    /// dialogue goes on after such a failure as at the end of input; the exit status tells it.
+    [[nodiscard]] virtual int read_error() const { return 0; }
 };
 
 /// The 512-byte buffer of standard input, in text mode.

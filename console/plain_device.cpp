@@ -12,33 +12,48 @@ namespace {
 constexpr std::size_t console_text_limit = 1 << 16;
 }  // namespace
 
-void write_all(int descriptor, std::string_view bytes) {
+int write_all(int descriptor, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
         if (written < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            return;  // a closed pipe or a full disk: the dialogue has no one to tell
+            return errno;
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return 0;
+}
+
+void StreamOutput::write(std::string_view bytes) {
+    if (failed_ || bytes.empty()) {
+        return;
+    }
+    if (const int error = write_all(descriptor_, bytes); error != 0) {
+        failed_ = true;
+        throw WriteFailure(stream_, error);
     }
 }
 
 std::size_t DescriptorInput::read_some(char* buffer, std::size_t size) {
-    while (true) {
+    while (read_error_ == 0) {
         const ssize_t got = ::read(descriptor_, buffer, size);
         if (got >= 0) {
             return static_cast<std::size_t>(got);
         }
         if (errno != EINTR) {
-            return 0;  // an unreadable input ends like an empty one
+            read_error_ = errno;  // the dialogue goes on as at the end of input
         }
     }
+    return 0;
 }
 
 PlainDevice::~PlainDevice() {
-    finish();
+    try {
+        finish();
+    } catch (const WriteFailure&) {  // a destructor does not throw; the run is ending
+    }
 }
 
 void PlainDevice::put_text(std::string_view text, std::uint8_t /*attribute*/) {
@@ -58,7 +73,7 @@ void PlainDevice::standard_output(std::string_view bytes) {
         bytes.remove_prefix(part.size());
         if (stream_buffer_.size() == stream_buffer_size) {
             flush();  // what the console showed before the stream's buffer filled comes first
-            write_all(output_descriptor_, stream_buffer_);
+            output_.write(stream_buffer_);
             stream_buffer_.clear();
         }
     }
@@ -66,17 +81,17 @@ void PlainDevice::standard_output(std::string_view bytes) {
 
 void PlainDevice::standard_error(std::string_view bytes) {
     flush();
-    write_all(error_descriptor_, bytes);
+    error_.write(bytes);
 }
 
 void PlainDevice::flush() {
-    write_all(output_descriptor_, console_text_);
+    output_.write(console_text_);
     console_text_.clear();
 }
 
 void PlainDevice::finish() {
     flush();
-    write_all(output_descriptor_, stream_buffer_);
+    output_.write(stream_buffer_);
     stream_buffer_.clear();
 }
 

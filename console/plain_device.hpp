@@ -7,6 +7,21 @@
 
 namespace varnosk::console {
 
+/// One output stream on its descriptor. A write that fails throws WriteFailure; the stream
+/// then takes nothing more, so the end of the run, which still writes out what is held, does
+/// not fail a second time.
+class StreamOutput {
+  public:
+    StreamOutput(int descriptor, Stream stream) : descriptor_(descriptor), stream_(stream) {}
+    void write(std::string_view bytes);
+    [[nodiscard]] int descriptor() const { return descriptor_; }
+
+  private:
+    int descriptor_;
+    Stream stream_;
+    bool failed_ = false;
+};
+
 /// Standard output is a file or a pipe: no escape sequences; set_colour and clear_screen show
 /// nothing.
 ///
@@ -20,8 +35,10 @@ class PlainDevice : public Device {
     static constexpr std::size_t stream_buffer_size = 512;
 
     explicit PlainDevice(int output_descriptor = 1, int error_descriptor = 2)
-        : output_descriptor_(output_descriptor), error_descriptor_(error_descriptor) {}
-    /// Ends the run if finish was not called: nothing held is lost.
+        : output_(output_descriptor, Stream::standard_output),
+          error_(error_descriptor, Stream::standard_error) {}
+    /// Ends the run if finish was not called: nothing held is lost (a write that fails then
+    /// is not reported).
     ~PlainDevice() override;
     PlainDevice(const PlainDevice&) = delete;
     PlainDevice& operator=(const PlainDevice&) = delete;
@@ -34,8 +51,8 @@ class PlainDevice : public Device {
     void finish() override;
 
   private:
-    int output_descriptor_;
-    int error_descriptor_;
+    StreamOutput output_;
+    StreamOutput error_;
     std::string console_text_;
     std::string stream_buffer_;
 };
@@ -45,12 +62,15 @@ class DescriptorInput : public InputSource {
   public:
     explicit DescriptorInput(int descriptor) : descriptor_(descriptor) {}
     std::size_t read_some(char* buffer, std::size_t size) override;
+    [[nodiscard]] int read_error() const override { return read_error_; }
 
   private:
     int descriptor_;
+    int read_error_ = 0;
 };
 
-/// Writes all bytes to a descriptor, retrying after interruptions; gives up on an error.
-void write_all(int descriptor, std::string_view bytes);
+/// Writes all bytes to a descriptor, retrying after interruptions; 0, or the errno of the
+/// write that failed.
+int write_all(int descriptor, std::string_view bytes);
 
 }  // namespace varnosk::console

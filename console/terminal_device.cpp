@@ -7,8 +7,6 @@
 #include <array>
 #include <csignal>
 
-#include "console/plain_device.hpp"
-
 namespace varnosk::console {
 
 namespace {
@@ -19,8 +17,10 @@ constexpr std::array<int, 3> ending_signals = {SIGINT, SIGTERM, SIGHUP};
 // Colour numbers 0 to 7 in SGR order: black, blue, green, cyan, red, magenta, brown, light grey.
 constexpr std::array<int, 8> sgr_foreground = {30, 34, 32, 36, 31, 35, 33, 37};
 
-// Where the handler writes the reset, and the handlers found before ours.
+// Where the handler writes the reset and how much of it (none without colours), and the
+// handlers found before ours.
 volatile std::sig_atomic_t reset_descriptor = 1;
+volatile std::sig_atomic_t reset_length = sizeof reset_sequence - 1;
 std::array<struct sigaction, ending_signals.size()> previous_actions{};
 std::array<bool, ending_signals.size()> installed{};
 
@@ -28,8 +28,10 @@ extern "C" void reset_and_reraise(int signal_number) {
     // Only async-signal-safe calls here. The handler was reset to the default on entry and the
     // signal is not blocked, so raising it again ends the run its own way at once. A failed
     // write is ignored: the run is ending anyway.
-    [[maybe_unused]] const ssize_t ignored =
-        ::write(reset_descriptor, reset_sequence, sizeof reset_sequence - 1);
+    if (reset_length > 0) {
+        [[maybe_unused]] const ssize_t ignored =
+            ::write(reset_descriptor, reset_sequence, static_cast<std::size_t>(reset_length));
+    }
     ::raise(signal_number);
 }
 
@@ -48,9 +50,12 @@ std::string sgr_for_attribute(std::uint8_t attribute) {
     return sequence;
 }
 
-TerminalDevice::TerminalDevice(int output_descriptor, int error_descriptor)
-    : output_descriptor_(output_descriptor), error_descriptor_(error_descriptor) {
+TerminalDevice::TerminalDevice(int output_descriptor, int error_descriptor, Escapes escapes)
+    : output_(output_descriptor, Stream::standard_output),
+      error_(error_descriptor, Stream::standard_error),
+      escapes_(escapes) {
     reset_descriptor = output_descriptor;
+    reset_length = escapes == Escapes::all ? sizeof reset_sequence - 1 : 0;
     struct sigaction action {};
     action.sa_handler = reset_and_reraise;
     sigemptyset(&action.sa_mask);
@@ -67,7 +72,10 @@ TerminalDevice::TerminalDevice(int output_descriptor, int error_descriptor)
 
 TerminalDevice::~TerminalDevice() {
     if (shown_attribute_ != -1) {
-        finish();
+        try {
+            finish();
+        } catch (const WriteFailure&) {  // a destructor does not throw; the run is ending
+        }
     }
     for (std::size_t i = 0; i < ending_signals.size(); ++i) {
         if (installed[i]) {
@@ -79,7 +87,9 @@ TerminalDevice::~TerminalDevice() {
 
 void TerminalDevice::select_attribute(std::uint8_t attribute) {
     if (shown_attribute_ != attribute) {
-        pending_ += sgr_for_attribute(attribute);
+        if (escapes_ == Escapes::all) {
+            pending_ += sgr_for_attribute(attribute);
+        }
         shown_attribute_ = attribute;
     }
 }
@@ -92,7 +102,9 @@ void TerminalDevice::put_text(std::string_view text, std::uint8_t attribute) {
 
 void TerminalDevice::clear(std::uint8_t attribute) {
     select_attribute(attribute);
-    pending_ += "\x1b[2J\x1b[H";
+    if (escapes_ != Escapes::none) {
+        pending_ += "\x1b[2J\x1b[H";
+    }
     flush();
 }
 
@@ -103,16 +115,18 @@ void TerminalDevice::standard_output(std::string_view bytes) {
 
 void TerminalDevice::standard_error(std::string_view bytes) {
     flush();
-    write_all(error_descriptor_, bytes);
+    error_.write(bytes);
 }
 
 void TerminalDevice::flush() {
-    write_all(output_descriptor_, pending_);
+    output_.write(pending_);
     pending_.clear();
 }
 
 void TerminalDevice::finish() {
-    pending_ += reset_sequence;
+    if (escapes_ == Escapes::all) {
+        pending_ += reset_sequence;
+    }
     shown_attribute_ = -1;
     flush();
 }

@@ -4,8 +4,16 @@
 #include <string>
 
 #include "console/console.hpp"
+#include "console/plain_device.hpp"
 
 namespace varnosk::console {
+
+/// The escape sequences a terminal is sent.
+enum class Escapes {
+    all,         ///< colours, the clearing at the end and the reset of the attributes
+    clear_only,  ///< no colour (NO_COLOR): only the clearing at the end
+    none,        ///< a terminal that takes none (TERM unset or "dumb"): plain text
+};
 
 /// The terminal does the cells, wrapping, scrolling and the echo of typed input (it stays in
 /// cooked mode); this device adds the colours, the clearing and the reset at the end.
@@ -21,11 +29,15 @@ namespace varnosk::console {
 /// Fg is 30 + the colour's ANSI number for colours 0 to 7 and 90 + it for 8 to 15. The
 /// background is never set: "0" leaves the terminal's own. Nothing is held back: every say,
 /// every byte of standard output and the clearing go out at once.
+///
+/// Without colours (Escapes::clear_only) no SGR sequence is sent, the reset included; with
+/// Escapes::none not even the clearing. The dialogue and the signal handling stay the same.
 class TerminalDevice : public Device {
   public:
     /// Installs the handlers that reset the attributes when SIGINT, SIGTERM or SIGHUP ends the
     /// run; a signal that was ignored stays ignored.
-    explicit TerminalDevice(int output_descriptor = 1, int error_descriptor = 2);
+    explicit TerminalDevice(int output_descriptor = 1, int error_descriptor = 2,
+                            Escapes escapes = Escapes::all);
     /// Resets the attributes if the run did not finish, and puts back the signal handlers found.
     ~TerminalDevice() override;
     TerminalDevice(const TerminalDevice&) = delete;
@@ -41,8 +53,9 @@ class TerminalDevice : public Device {
   private:
     void select_attribute(std::uint8_t attribute);
 
-    int output_descriptor_;
-    int error_descriptor_;
+    StreamOutput output_;
+    StreamOutput error_;
+    Escapes escapes_;
     std::string pending_;
     int shown_attribute_ = -1;  // what the terminal shows; -1 its own colours
 };

@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # Measures the program against its performance targets:
 #   passes per second of a long scripted run    (target >= 100000 passes/s)
-#   start-up: a whole run on empty input         (target <= 2 ms)
+#   start-up: a whole run on empty input against /bin/true, run alternately in one process;
+#             the median of the ratios of 31 rounds of 100 runs each     (target <= 1.3)
 #   peak resident memory                         (target < 8 MiB)
 # then runs the in-process benchmarks of one pass on each path.
 #
 #   scripts/bench.sh [passes]      (default 100000)
 #
 # Builds a release build in build/bench (VARNOSK_BENCH_BUILD chooses another directory).
-# Uses hyperfine for the start-up time and /usr/bin/time for the memory when they are there,
-# else the build's own runner (varnosk_run_stats). Reports the figures; exits 1 only when a run
-# fails, not when a target is missed.
+# Uses /usr/bin/time for the memory when it is there, else the build's own runner
+# (varnosk_run_stats). Reports the figures; exits 1 only when a run fails, not when a target is
+# missed.
 set -euo pipefail
 
 passes=${1:-100000}
@@ -20,7 +21,8 @@ jobs=$(nproc 2>/dev/null || echo 2)
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVARNOSK_BENCHMARK=ON \
   -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" -j"$jobs" --target varnosk varnosk_bench varnosk_run_stats >/dev/null
+cmake --build "$build" -j"$jobs" --target varnosk varnosk_bench varnosk_run_stats \
+  varnosk_startup_ratio >/dev/null
 
 program=$build/varnosk
 runner=$build/bench/varnosk_run_stats
@@ -43,17 +45,11 @@ fi
 rate=$(awk -v p="$passes" -v ms="$run_ms" 'BEGIN { printf "%.0f", p / (ms / 1000) }')
 echo "   $run_ms ms, $rate passes/s, $(wc -c <"$work/out") bytes of output"
 
-echo "== start-up: a whole run on empty input"
-if command -v hyperfine >/dev/null &&
-  hyperfine -N --warmup 50 --runs 1000 --input /dev/null --output null --ignore-failure \
-    --export-json "$work/startup.json" "$program" >/dev/null 2>&1; then
-  startup_ms=$(awk -F: '/"mean"/ { gsub(/[ ,]/, "", $2); printf "%.4f", $2 * 1000; exit }' \
-    "$work/startup.json")
-  echo "   hyperfine, 1000 runs: mean $startup_ms ms"
-else
-  read -r _ _ _ startup_ms _ median_ms _ min_ms _ startup_rss _ _ < <("$runner" -n 1000 -e /dev/null "$program")
-  echo "   1000 runs: mean $startup_ms ms, median $median_ms ms, min $min_ms ms (fork, exec, wait included)"
-fi
+echo "== start-up: a whole run on empty input, against /bin/true"
+read -r _ rounds _ runs _ true_us _ program_us _ ratio _ ratio_min _ ratio_max _ _ < <(
+  "$build/bench/varnosk_startup_ratio" -r 31 -n 100 "$program")
+echo "   $rounds rounds of $runs runs each, alternating: /bin/true $true_us us, varnosk $program_us us"
+echo "   ratio: median $ratio (lowest $ratio_min, highest $ratio_max)"
 
 echo "== peak resident memory"
 if [[ -x /usr/bin/time ]]; then
@@ -75,7 +71,7 @@ echo "   $tool: $big_rss KiB for $passes passes, $small_rss KiB on empty input"
 verdict() { if [[ $1 -eq 1 ]]; then echo "met"; else echo "MISSED"; fi; }
 echo "== targets"
 echo "   passes/s   $rate (>= 100000): $(verdict "$(awk -v r="$rate" 'BEGIN { print (r >= 100000) }')")"
-echo "   start-up   $startup_ms ms (<= 2 ms): $(verdict "$(awk -v t="$startup_ms" 'BEGIN { print (t <= 2) }')")"
+echo "   start-up   $ratio times /bin/true (<= 1.3): $(verdict "$(awk -v r="$ratio" 'BEGIN { print (r <= 1.3) }')")"
 echo "   memory     $peak_rss KiB (< 8192 KiB): $(verdict $((peak_rss < 8192)))"
 
 echo "== in-process benchmarks of one pass"

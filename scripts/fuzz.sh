@@ -6,24 +6,60 @@
 #
 # The build goes to build/fuzz (VARNOSK_FUZZ_BUILD chooses another directory), warnings as errors
 # (VARNOSK_FUZZ_WERROR=OFF turns that off). Inputs the fuzzer finds go to <build>/corpus/<target>/,
-# crashing inputs to <build>/artifacts/<target>/. The script fails on the first target that
-# finds a fault.
+# crashing inputs to <build>/artifacts/<target>/. The build's output goes to <build>/build.log,
+# the fuzzers' progress to <build>/fuzz.log; the script prints each target's final figures, and
+# the whole report of a target that finds a fault, then fails.
 set -euo pipefail
 
 seconds=${1:-30}
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${VARNOSK_FUZZ_BUILD:-$root/build/fuzz}
 jobs=$(nproc 2>/dev/null || echo 2)
+mkdir -p "$build"
+build_log=$build/build.log
+log=$build/fuzz.log
 
-cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER="${CXX_FOR_FUZZ:-clang++}" \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNOSK_FUZZ=ON -DBUILD_TESTING=OFF \
-  -DVARNOSK_WERROR="${VARNOSK_FUZZ_WERROR:-ON}"
-cmake --build "$build" -j"$jobs" --target fuzz_number_read fuzz_dialogue
+if ! { cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER="${CXX_FOR_FUZZ:-clang++}" \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNOSK_FUZZ=ON -DBUILD_TESTING=OFF \
+        -DVARNOSK_WERROR="${VARNOSK_FUZZ_WERROR:-ON}" &&
+    cmake --build "$build" -j"$jobs" --target fuzz_number_read fuzz_dialogue; } \
+    >"$build_log" 2>&1; then
+    cat "$build_log" >&2
+    echo "the fuzz build failed (log: ${build_log#"$root"/})" >&2
+    exit 1
+fi
+echo "   built fuzz_number_read and fuzz_dialogue with clang (log: ${build_log#"$root"/})"
 
+# One figure of libFuzzer's final statistics from a target's part of the log.
+stat() { sed -n "s/^stat::$1: *//p" "$2" | tail -n 1; }
+
+: >"$log"
 for target in number_read dialogue; do
   mkdir -p "$build/corpus/$target" "$build/artifacts/$target"
-  echo "== fuzz_$target for $seconds s"
+  part=$(mktemp)
+  status=0
+  artifacts_before=$(find "$build/artifacts/$target" -type f | wc -l)
+  begun=$SECONDS
   "$build/fuzz/fuzz_$target" "$build/corpus/$target" "$root/fuzz/corpus/$target" \
     -dict="$root/fuzz/numbers.dict" -max_total_time="$seconds" -timeout=10 -max_len=4096 \
-    -rss_limit_mb=2048 -artifact_prefix="$build/artifacts/$target/" -print_final_stats=1
+    -rss_limit_mb=2048 -artifact_prefix="$build/artifacts/$target/" -print_final_stats=1 \
+    >"$part" 2>&1 || status=$?
+  { echo "== fuzz_$target for $seconds s"; cat "$part"; } >>"$log"
+  findings=$(( $(find "$build/artifacts/$target" -type f | wc -l) - artifacts_before ))
+  runs=$(stat number_of_executed_units "$part")
+  rate=$(stat average_exec_per_sec "$part")
+  added=$(stat new_units_added "$part")
+  rss=$(stat peak_rss_mb "$part")
+  echo "   fuzz_$target: ${runs:-?} runs in $((SECONDS - begun)) s (${rate:-?}/s), ${added:-?}" \
+       "new inputs in the corpus, findings: $findings, peak ${rss:-?} MB"
+  if [ "$status" -ne 0 ]; then
+    # The whole report, without the progress lines that lead up to it.
+    grep -v -E '^#[0-9]+' "$part" >&2
+    echo "fuzz_$target found a fault (exit status $status); its input is in" \
+         "${build#"$root"/}/artifacts/$target/, the whole run in ${log#"$root"/}" >&2
+    rm -f "$part"
+    exit 1
+  fi
+  rm -f "$part"
 done
+echo "   progress of both runs: ${log#"$root"/}"

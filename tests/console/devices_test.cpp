@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <ostream>
@@ -14,13 +15,17 @@
 
 #include "console/capture.hpp"
 #include "console/console.hpp"
+#include "console/device_choice.hpp"
 #include "console/plain_device.hpp"
 #include "console/terminal_device.hpp"
 
 namespace {
 
+using varnosk::console::Escapes;
 using varnosk::console::PlainDevice;
+using varnosk::console::Stream;
 using varnosk::console::TerminalDevice;
+using varnosk::console::WriteFailure;
 
 // A pipe standing for standard output (and error); its reading end never blocks.
 class Pipe {
@@ -230,6 +235,107 @@ TEST(TerminalMode, PutsBackTheSignalHandlersItFound) {
     struct sigaction after {};
     ::sigaction(SIGTERM, nullptr, &after);
     EXPECT_EQ(after.sa_handler, before.sa_handler);
+}
+
+struct EnvironmentCase {
+    const char* no_color;
+    const char* term;
+    Escapes escapes;
+};
+
+TEST(TerminalMode, EscapesFromNoColorAndTerm) {
+    const EnvironmentCase cases[] = {
+        {nullptr,          "xterm",        Escapes::all},
+        {     "", "xterm-256color",        Escapes::all},
+        {    "1",          "xterm", Escapes::clear_only},
+        {  "yes",          "linux", Escapes::clear_only},
+        {nullptr,           "dumb",       Escapes::none},
+        {    "1",           "dumb",       Escapes::none},
+        {nullptr,          nullptr,       Escapes::none},
+        {    "1",          nullptr,       Escapes::none},
+        {nullptr,               "",        Escapes::all},
+    };
+    for (const EnvironmentCase& c : cases) {
+        EXPECT_EQ(varnosk::console::escapes_for(c.no_color, c.term), c.escapes)
+            << "NO_COLOR=" << (c.no_color ? c.no_color : "(unset)")
+            << " TERM=" << (c.term ? c.term : "(unset)");
+    }
+}
+
+// The same run as in EverythingGoesOutAtOnceWithColourOnlyWhenItChanges, with fewer escapes.
+TEST(TerminalMode, WithoutColoursOnlyTheClearingAndWithoutEscapesNothing) {
+    for (const Escapes escapes : {Escapes::clear_only, Escapes::none}) {
+        Pipe output;
+        TerminalDevice device(output.writing_end(), output.writing_end(), escapes);
+        device.standard_output("\r\n\r\n");
+        device.put_text("VARNOSK 2.0\r\n", 0x02);
+        device.put_text("     input latitude\r\n", 0x84);
+        device.clear(0x07);
+        device.finish();
+        EXPECT_EQ(output.take(), std::string("\r\n\r\nVARNOSK 2.0\r\n     input latitude\r\n") +
+                                     (escapes == Escapes::clear_only ? "\x1b[2J\x1b[H" : ""));
+    }
+}
+
+// A descriptor on which every write fails: the full device.
+class FullDevice {
+  public:
+    FullDevice() : descriptor_(::open("/dev/full", O_WRONLY | O_CLOEXEC)) {
+        EXPECT_GE(descriptor_, 0);
+    }
+    ~FullDevice() { ::close(descriptor_); }
+    FullDevice(const FullDevice&) = delete;
+    FullDevice& operator=(const FullDevice&) = delete;
+    [[nodiscard]] int descriptor() const { return descriptor_; }
+
+  private:
+    int descriptor_;
+};
+
+// The failure is thrown once, naming its stream; what follows, the end of the run included,
+// writes nothing more to that stream and fails no more.
+TEST(WriteFailures, ThrownOnceWithTheStreamAndTheError) {
+    FullDevice full;
+    Pipe other;
+    {
+        PlainDevice device(full.descriptor(), other.writing_end());
+        device.put_text("enter year\r\n", 0x02);
+        try {
+            device.flush();
+            ADD_FAILURE() << "no failure thrown";
+        } catch (const WriteFailure& failure) {
+            EXPECT_EQ(failure.stream(), Stream::standard_output);
+            EXPECT_EQ(failure.error_number(), ENOSPC);
+        }
+        device.put_text("enter month\r\n", 0x02);
+        EXPECT_NO_THROW(device.finish());
+        device.standard_error("arithmetic fault: overflow\r\n");
+    }
+    EXPECT_EQ(other.take(), "arithmetic fault: overflow\r\n");
+    {
+        TerminalDevice device(other.writing_end(), full.descriptor());
+        device.put_text("      +NAN\r\n", 0x04);
+        try {
+            device.standard_error("sqrt: DOMAIN error\r\n");
+            ADD_FAILURE() << "no failure thrown";
+        } catch (const WriteFailure& failure) {
+            EXPECT_EQ(failure.stream(), Stream::standard_error);
+        }
+        EXPECT_NO_THROW(device.standard_error("sqrt: DOMAIN error\r\n"));
+    }
+    EXPECT_EQ(other.take(), "\x1b[0;31m      +NAN\r\n\x1b[0m");
+}
+
+TEST(ReadFailures, ADirectoryReadsAsTheEndOfInputAndKeepsItsError) {
+    const int directory = ::open("/", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(directory, 0);
+    varnosk::console::DescriptorInput input(directory);
+    EXPECT_EQ(input.read_error(), 0);
+    char buffer[16];
+    EXPECT_EQ(input.read_some(buffer, sizeof buffer), 0u);
+    EXPECT_EQ(input.read_error(), EISDIR);
+    EXPECT_EQ(input.read_some(buffer, sizeof buffer), 0u);
+    ::close(directory);
 }
 
 struct SignalCase {

@@ -30,40 +30,63 @@ int remaining_ms(Clock::time_point deadline) {
     return left < 0 ? 0 : static_cast<int>(left);
 }
 
-// The words that start the program: a cross build's emulator first, then the program itself.
-// Formed before the fork, so that the child only calls exec.
-class Command {
-  public:
-    explicit Command(const std::string& program) {
-        const std::string_view emulator = VARNOSK_PROGRAM_EMULATOR;
-        for (std::size_t begin = 0; begin < emulator.size();) {
-            const std::size_t end = std::min(emulator.find('|', begin), emulator.size());
-            words_.emplace_back(emulator.substr(begin, end - begin));
-            begin = end + 1;
-        }
-        words_.push_back(program);
-        for (std::string& word : words_) {
-            arguments_.push_back(word.data());
-        }
-        arguments_.push_back(nullptr);
+// In the child: the signals as a shell would hand them to a program started in the foreground,
+// the environment changed as asked.
+[[noreturn]] void exec_program(const std::string& program,
+                               const std::vector<std::string>& arguments = {},
+                               const Environment& environment = {}) {
+    for (const int signal_number : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE}) {
+        ::signal(signal_number, SIG_DFL);
     }
-    // In the child: the signals as a shell would hand them to a program started in the
-    // foreground, then the program.
-    [[noreturn]] void exec() {
-        for (const int signal_number : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE}) {
-            ::signal(signal_number, SIG_DFL);
+    sigset_t none;
+    ::sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (const Variable& variable : environment) {
+        if (variable.value) {
+            ::setenv(variable.name.c_str(), variable.value->c_str(), 1);
+        } else {
+            ::unsetenv(variable.name.c_str());
         }
-        sigset_t none;
-        ::sigemptyset(&none);
-        ::sigprocmask(SIG_SETMASK, &none, nullptr);
-        ::execv(arguments_[0], arguments_.data());
-        ::_exit(127);
     }
+    // A cross build's emulator comes first, its words between "|": then the program.
+    std::vector<std::string> words;
+    const std::string_view emulator = VARNOSK_PROGRAM_EMULATOR;
+    for (std::size_t begin = 0; begin < emulator.size();) {
+        const std::size_t end = std::min(emulator.find('|', begin), emulator.size());
+        words.emplace_back(emulator.substr(begin, end - begin));
+        begin = end + 1;
+    }
+    words.push_back(program);
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+}
 
-  private:
-    std::vector<std::string> words_;
-    std::vector<char*> arguments_;
-};
+// In the child: puts a standard descriptor where the launch says; for a pipe, the end given.
+void redirect_in_child(const Redirect& redirect, int target, int pipe_end, int open_flags) {
+    switch (redirect.kind) {
+        case Redirect::Kind::pipe:
+        case Redirect::Kind::broken_pipe:
+            ::dup2(pipe_end, target);
+            return;
+        case Redirect::Kind::file: {
+            const int opened = ::open(redirect.path.c_str(), open_flags | O_CLOEXEC, 0644);
+            if (opened < 0) {
+                ::_exit(126);
+            }
+            ::dup2(opened, target);
+            return;
+        }
+        case Redirect::Kind::closed:
+            ::close(target);
+            return;
+    }
+}
 
 void check(bool ok, const char* what) {
     if (!ok) {
@@ -112,39 +135,56 @@ std::string Ending::describe() const {
 }
 
 PipeRun run_with_pipes(std::string_view input, Milliseconds timeout) {
+    return run_child(Launch{}, input, timeout);
+}
+
+PipeRun run_child(const Launch& launch, std::string_view input, Milliseconds timeout) {
     // A child that ends before it has read all of its input must not end the test with SIGPIPE.
     ::signal(SIGPIPE, SIG_IGN);
-    Command command(program_path());
-    std::array<int, 2> in{};
-    std::array<int, 2> out{};
-    std::array<int, 2> err{};
-    check(::pipe2(in.data(), O_CLOEXEC) == 0 && ::pipe2(out.data(), O_CLOEXEC) == 0 &&
-              ::pipe2(err.data(), O_CLOEXEC) == 0,
-          "pipe2");
+    const std::string program = program_path();
+    std::array<int, 2> in{-1, -1};
+    std::array<int, 2> out{-1, -1};
+    std::array<int, 2> err{-1, -1};
+    const auto make_pipe = [](const Redirect& redirect, std::array<int, 2>& ends) {
+        if (redirect.kind == Redirect::Kind::pipe || redirect.kind == Redirect::Kind::broken_pipe) {
+            check(::pipe2(ends.data(), O_CLOEXEC) == 0, "pipe2");
+        }
+        if (redirect.kind == Redirect::Kind::broken_pipe) {
+            ::close(ends[0]);
+            ends[0] = -1;
+        }
+    };
+    make_pipe(launch.input, in);
+    make_pipe(launch.output, out);
+    make_pipe(launch.error, err);
     const pid_t pid = ::fork();
     check(pid >= 0, "fork");
     if (pid == 0) {
-        ::dup2(in[0], STDIN_FILENO);
-        ::dup2(out[1], STDOUT_FILENO);
-        ::dup2(err[1], STDERR_FILENO);
-        command.exec();
+        redirect_in_child(launch.input, STDIN_FILENO, in[0], O_RDONLY);
+        redirect_in_child(launch.output, STDOUT_FILENO, out[1], O_WRONLY | O_CREAT | O_TRUNC);
+        redirect_in_child(launch.error, STDERR_FILENO, err[1], O_WRONLY | O_CREAT | O_TRUNC);
+        exec_program(program, launch.arguments, launch.environment);
     }
-    ::close(in[0]);
-    ::close(out[1]);
-    ::close(err[1]);
-    ::fcntl(in[1], F_SETFL, O_NONBLOCK);
+    for (const int end : {in[0], out[1], err[1]}) {
+        if (end >= 0) {
+            ::close(end);
+        }
+    }
+    if (in[1] >= 0) {
+        ::fcntl(in[1], F_SETFL, O_NONBLOCK);
+    }
 
     PipeRun run;
     const Clock::time_point deadline = Clock::now() + timeout;
     std::size_t written = 0;
     int to_child = in[1];
-    if (input.empty()) {
+    if (to_child >= 0 && input.empty()) {
         ::close(to_child);
         to_child = -1;
     }
-    bool out_open = true;
-    bool err_open = true;
-    while (out_open || err_open) {
+    bool out_open = out[0] >= 0;
+    bool err_open = err[0] >= 0;
+    while (out_open || err_open || to_child >= 0) {
         std::array<pollfd, 3> watched = {
             pollfd{out_open ? out[0] : -1,  POLLIN, 0},
             pollfd{err_open ? err[0] : -1,  POLLIN, 0},
@@ -179,11 +219,11 @@ PipeRun run_with_pipes(std::string_view input, Milliseconds timeout) {
             }
         }
     }
-    if (to_child >= 0) {
-        ::close(to_child);
+    for (const int end : {to_child, out[0], err[0]}) {
+        if (end >= 0) {
+            ::close(end);
+        }
     }
-    ::close(out[0]);
-    ::close(err[0]);
     if (run.timed_out || run.overflowed) {
         ::kill(pid, SIGKILL);
     }
@@ -192,15 +232,20 @@ PipeRun run_with_pipes(std::string_view input, Milliseconds timeout) {
     return run;
 }
 
-PtyProcess::PtyProcess(const std::string& program, int rows, int columns) {
-    Command command(program);
+PtyProcess::PtyProcess(const std::string& program, int rows, int columns,
+                       const Environment& environment) {
+    Environment settled = {
+        {    "TERM", "xterm"},
+        {"NO_COLOR",      {}}
+    };
+    settled.insert(settled.end(), environment.begin(), environment.end());
     winsize size{};
     size.ws_row = static_cast<unsigned short>(rows);
     size.ws_col = static_cast<unsigned short>(columns);
     pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
     check(pid_ >= 0, "forkpty");
     if (pid_ == 0) {
-        command.exec();
+        exec_program(program, {}, settled);
     }
     ::fcntl(master_, F_SETFD, FD_CLOEXEC);
 }

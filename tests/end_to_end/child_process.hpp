@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace varnosk::end_to_end {
 
@@ -38,16 +39,56 @@ struct PipeRun {
 /// More output than any dialogue of the tests can write: a run that passes it repeats itself.
 inline constexpr std::size_t output_limit = std::size_t{64} << 20;
 
-/// Runs the program with the input on a pipe to its standard input (closed after the input),
-/// standard output and standard error on pipes; kills it when it outlasts the timeout.
+/// A variable of the child's environment: set to the value, or unset when there is none.
+struct Variable {
+    std::string name;
+    std::optional<std::string> value;
+};
+using Environment = std::vector<Variable>;
+
+/// Where one standard descriptor of the child goes.
+struct Redirect {
+    enum class Kind {
+        pipe,         ///< a pipe to or from the test
+        file,         ///< the path, opened for reading (input) or writing (output, error)
+        closed,       ///< no descriptor at all
+        broken_pipe,  ///< a pipe whose reading end is closed before the child starts
+    };
+    Kind kind = Kind::pipe;
+    std::string path;
+
+    static Redirect to_file(std::string path) { return {Kind::file, std::move(path)}; }
+    static Redirect closed() { return {Kind::closed, {}}; }
+    static Redirect broken_pipe() { return {Kind::broken_pipe, {}}; }
+};
+
+/// How the child is started: its arguments after the program's name, the changes to the
+/// environment it inherits, and its three standard descriptors.
+struct Launch {
+    std::vector<std::string> arguments;
+    Environment environment;
+    Redirect input;
+    Redirect output;
+    Redirect error;
+};
+
+/// Runs the program as the launch says, with the input written to its standard input when
+/// that is a pipe (closed after the input); what arrives on the pipes of standard output and
+/// standard error is kept. Kills the child when it outlasts the timeout.
+PipeRun run_child(const Launch& launch, std::string_view input, Milliseconds timeout);
+
+/// run_child with every descriptor on a pipe, no arguments and the environment inherited.
 PipeRun run_with_pipes(std::string_view input, Milliseconds timeout);
 
 /// The program on the slave side of a pseudo-terminal in its default (cooked) settings.
 ///
-/// The destructor kills a child that still runs and reaps it, so no test leaves one behind.
+/// The child runs with TERM=xterm and without NO_COLOR, whatever the test's own environment,
+/// then with the changes given. The destructor kills a child that still runs and reaps it, so
+/// no test leaves one behind.
 class PtyProcess {
   public:
-    PtyProcess(const std::string& program, int rows, int columns);
+    PtyProcess(const std::string& program, int rows, int columns,
+               const Environment& environment = {});
     ~PtyProcess();
     PtyProcess(const PtyProcess&) = delete;
     PtyProcess& operator=(const PtyProcess&) = delete;

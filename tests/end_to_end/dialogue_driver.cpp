@@ -33,8 +33,8 @@ std::vector<Reply> standard_replies(std::string mode_answer) {
     };
 }
 
-TerminalSession::TerminalSession()
-    : process_(program_path(), rows, columns), screen_(rows, columns) {}
+TerminalSession::TerminalSession(const Environment& environment)
+    : process_(program_path(), rows, columns, environment), screen_(rows, columns) {}
 
 bool TerminalSession::pump(Milliseconds timeout) {
     std::string arrived;

@@ -35,7 +35,8 @@ class TerminalSession {
     static constexpr int rows = 40;
     static constexpr int columns = 100;
 
-    TerminalSession();
+    /// The program with the environment of PtyProcess, changed as given.
+    explicit TerminalSession(const Environment& environment = {});
 
     PtyProcess& process() { return process_; }
     VirtualTerminal& screen() { return screen_; }

@@ -1,0 +1,100 @@
+// The command line.
+#include "app/options.hpp"
+
+#include <unistd.h>
+
+#include "app/exit_status.hpp"
+#include "console/plain_device.hpp"
+
+#ifndef VARNOSK_VERSION
+#error "the build defines VARNOSK_VERSION from the project's version"
+#endif
+
+namespace varnosk::app {
+
+namespace {
+
+bool is_help(std::string_view argument) {
+    return argument == "-h" || argument == "--help";
+}
+
+bool is_version(std::string_view argument) {
+    return argument == "-V" || argument == "--version";
+}
+
+}  // namespace
+
+Request read_arguments(int argc, const char* const* argv) {
+    if (argc <= 1) {
+        return {};
+    }
+    const std::string_view first = argv[1];
+    if (!is_help(first) && !is_version(first)) {
+        return {Request::Kind::wrong_argument, first};
+    }
+    if (argc > 2) {
+        return {Request::Kind::wrong_argument, argv[2]};
+    }
+    return {is_help(first) ? Request::Kind::help : Request::Kind::version, {}};
+}
+
+std::string help_text() {
+    return "Usage: varnosk [-h | --help | -V | --version]\n"
+           "\n"
+           "An interactive calculator for naked-eye astronomy. It asks for the local time,\n"
+           "the time zone, the date and the longitude, and prints universal time, the Julian\n"
+           "day and the sidereal times; then the right ascension and declination of a planet\n"
+           "(or a position you type) and, for your latitude, its altitude and azimuth.\n"
+           "Answers are numbers on standard input.\n"
+           "\n"
+           "Console modes:\n"
+           "  terminal  standard output is a terminal: coloured text, the screen cleared at\n"
+           "            the end\n"
+           "  plain     standard output is a file or a pipe: the same text without escape\n"
+           "            sequences, every line ending in CR LF\n"
+           "\n"
+           "Scripted use, all answers at once (saturn at 22:00 on 1997-06-15 in zone -5,\n"
+           "seen from 75 W, 40 N; the day typed is that of universal time):\n"
+           "  printf '22 0\\n-5\\n1997\\n6\\n16\\n75\\n1\\n5\\n40\\n2\\n'"
+           " | varnosk > transcript.txt\n"
+           "\n"
+           "Environment:\n"
+           "  NO_COLOR  set and not empty: terminal mode writes no colours\n"
+           "  TERM      unset or \"dumb\": terminal mode writes no escape sequences at all\n"
+           "\n"
+           "Options:\n"
+           "  -h, --help     print this help and exit\n"
+           "  -V, --version  print the version and exit\n"
+           "\n"
+           "Exit status: 0 at the end of the dialogue, 1 when reading standard input or\n"
+           "writing standard output or standard error failed, 2 for a wrong argument.\n"
+           "\n"
+           "The manual: man varnosk\n";
+}
+
+std::string version_text() {
+    return "varnosk " VARNOSK_VERSION "\n";
+}
+
+std::string wrong_argument_text(std::string_view argument) {
+    std::string text = "varnosk: unknown argument '";
+    text += argument;
+    text += "'; see 'varnosk --help'\n";
+    return text;
+}
+
+int answer(const Request& request) {
+    if (request.kind == Request::Kind::wrong_argument) {
+        static_cast<void>(console::write_all(STDERR_FILENO, wrong_argument_text(request.argument)));
+        return exit_wrong_argument;
+    }
+    const std::string text = request.kind == Request::Kind::help ? help_text() : version_text();
+    if (const int error = console::write_all(STDOUT_FILENO, text); error != 0) {
+        static_cast<void>(console::write_all(
+            STDERR_FILENO, write_failure_text(console::Stream::standard_output, error)));
+        return exit_stream_failure;
+    }
+    return exit_success;
+}
+
+}  // namespace varnosk::app

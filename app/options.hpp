@@ -1,0 +1,31 @@
+// The command line: --help, --version, and the error for every other argument.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace varnosk::app {
+
+/// What the command line asks for.
+struct Request {
+    enum class Kind { dialogue, help, version, wrong_argument };
+    Kind kind = Kind::dialogue;
+    std::string_view argument;  ///< the argument that is wrong, for Kind::wrong_argument
+};
+
+/// No argument: the dialogue. One of -h, --help, -V, --version alone: that option. Anything
+/// else: the first argument that is not such a lone option is wrong.
+Request read_arguments(int argc, const char* const* argv);
+
+/// The usage that --help prints.
+std::string help_text();
+/// The name and version that --version prints.
+std::string version_text();
+/// The one line on standard error for a wrong argument.
+std::string wrong_argument_text(std::string_view argument);
+
+/// Answers a request other than the dialogue: help and version on standard output with exit
+/// status 0 (1 when that write fails), a wrong argument on standard error with exit status 2.
+int answer(const Request& request);
+
+}  // namespace varnosk::app
