@@ -79,9 +79,6 @@ void make_parent_folders(const std::string& path) {
 // The records of a file's text; nothing when a line is not one of this format's.
 std::optional<std::vector<Answer>> parse(std::string_view text) {
     std::vector<Answer> answers;
-    if (!text.ends_with('\n')) {
-        return std::nullopt;
-    }
     bool first = true;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
@@ -166,8 +163,8 @@ void AnswerHistoryFile::stop_keeping() {
 // replaced it between the opening and the lock.
 bool AnswerHistoryFile::open_locked(bool create) {
     for (int attempt = 0; attempt < 8; ++attempt) {
-        const int flags = O_RDWR | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK |
-                          (create ? O_CREAT : 0);
+        const int flags =
+            O_RDWR | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (create ? O_CREAT : 0);
         const int descriptor =
             retrying([&] { return ::open(path_.c_str(), flags, S_IRUSR | S_IWUSR); });
         if (descriptor < 0) {
@@ -201,8 +198,17 @@ bool AnswerHistoryFile::read_and_trim() {
     if (!read_whole(descriptor_, static_cast<std::size_t>(status.st_size), text)) {
         return false;
     }
-    std::optional<std::vector<Answer>> found = parse(text);
+    // A record that a run was writing when it was stopped lacks its line end: drop it, so that
+    // the next record starts a line of its own. The header must be whole.
+    const std::size_t whole = text.rfind('\n') + 1;
+    if (whole <= header.size()) {
+        return false;
+    }
+    std::optional<std::vector<Answer>> found = parse(std::string_view(text).substr(0, whole));
     if (!found) {
+        return false;
+    }
+    if (whole != text.size() && ::ftruncate(descriptor_, static_cast<off_t>(whole)) != 0) {
         return false;
     }
 

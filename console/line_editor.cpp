@@ -236,7 +236,7 @@ LineEditor::LineEditor(Device& shown, std::unique_ptr<LineEditorLibrary> library
     lib.el_set(lib.editor, EL_EDITOR, "emacs");
     lib.el_set(lib.editor, EL_PROMPT, no_prompt);
     // Between lines the terminal keeps its echo off (see the class comment).
-    lib.el_set(lib.editor, EL_SETTY, "setty", "-x", "-echo", static_cast<char*>(nullptr));
+    lib.el_set(lib.editor, EL_SETTY, "-x", "-echo", static_cast<char*>(nullptr));
     if (restore_descriptor >= 0) {
         struct termios quiet = found_settings;
         quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
