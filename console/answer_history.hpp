@@ -13,6 +13,8 @@ namespace varnosk::console {
 struct Answer {
     std::string question;  ///< the question's key (see PromptRecorder::question)
     std::string text;      ///< the line as typed, without its line end
+
+    friend bool operator==(const Answer&, const Answer&) = default;
 };
 
 /// Where the history file is, or nothing when keeping history is off.

@@ -386,6 +386,8 @@ struct UnusableFile {
     std::string_view name;
     std::string_view content;  ///< written to the file; nothing: the path is a folder
     bool folder;
+
+    friend void PrintTo(const UnusableFile& sample, std::ostream* out) { *out << sample.name; }
 };
 
 class AnswerHistoryUnusable : public ::testing::TestWithParam<UnusableFile> {};
