@@ -82,9 +82,8 @@ struct LineEditorLibrary {
         if (editor != nullptr) {
             el_end(editor);
         }
-        if (handle != nullptr) {
-            ::dlclose(handle);
-        }
+        // The library stays loaded to the end of the run: the terminal database that it loads
+        // keeps state of its own, which unloading would leave dangling.
     }
 
     // Finds every function; false when the library or one of them is missing.
