@@ -61,6 +61,7 @@ struct LineEditorLibrary {
     using End = void (*)(EditLine*);
     using Gets = const char* (*)(EditLine*, int*);
     using Set = int (*)(EditLine*, int, ...);
+    using Resize = void (*)(EditLine*);
     using HistoryInit = ::History* (*)();
     using HistoryEnd = void (*)(::History*);
     using HistoryCall = int (*)(::History*, HistEvent*, int, ...);
@@ -70,6 +71,7 @@ struct LineEditorLibrary {
     End el_end = nullptr;
     Gets el_gets = nullptr;
     Set el_set = nullptr;
+    Resize el_resize = nullptr;
     HistoryInit history_init = nullptr;
     HistoryEnd history_end = nullptr;
     HistoryCall history = nullptr;
@@ -90,7 +92,7 @@ struct LineEditorLibrary {
     bool load() {
         handle = ::dlopen("libedit.so.2", RTLD_NOW | RTLD_LOCAL);
         return handle != nullptr && find(el_init, "el_init") && find(el_end, "el_end") &&
-               find(el_gets, "el_gets") && find(el_set, "el_set") &&
+               find(el_gets, "el_gets") && find(el_set, "el_set") && find(el_resize, "el_resize") &&
                find(history_init, "history_init") && find(history_end, "history_end") &&
                find(history, "history");
     }
@@ -293,6 +295,7 @@ std::size_t LineEditor::read_some(char* buffer, std::size_t size) {
         const std::string question = recorder_.question();
         History& list = history_of(question);
         lib.el_set(lib.editor, EL_HIST, lib.history, list.list);
+        lib.el_resize(lib.editor);  // the window may have changed since the last line
         int count = 0;
         const char* line = lib.el_gets(lib.editor, &count);
         if (line == nullptr || count <= 0) {
