@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -166,7 +167,40 @@ extern "C" void restore_and_pass_on(int signal_number) {
     ::raise(signal_number);
 }
 
+// The suspend key (SIGTSTP): the shell gets the terminal as it was found, and when the run is
+// continued the settings in force at the stop (the editor's, or the silenced echo) come back.
+struct sigaction previous_stop_action {};
+bool stop_installed = false;
+
+extern "C" void restore_and_stop(int signal_number) {
+    const int saved_errno = errno;
+    const int descriptor = restore_descriptor;
+    struct termios during {};
+    const bool known = descriptor >= 0 && ::tcgetattr(descriptor, &during) == 0;
+    restore_terminal();
+    struct sigaction stop {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    struct sigaction ours {};
+    ::sigaction(signal_number, &stop, &ours);
+    ::raise(signal_number);  // not blocked (SA_NODEFER): the run stops here until continued
+    ::sigaction(signal_number, &ours, nullptr);
+    if (known) {
+        ::tcsetattr(descriptor, TCSANOW, &during);
+    }
+    errno = saved_errno;
+}
+
 void install_handlers() {
+    struct sigaction suspend {};
+    suspend.sa_handler = restore_and_stop;
+    sigemptyset(&suspend.sa_mask);
+    suspend.sa_flags = static_cast<int>(SA_NODEFER | SA_RESTART);
+    struct sigaction found_stop {};
+    if (::sigaction(SIGTSTP, nullptr, &found_stop) == 0 && found_stop.sa_handler == SIG_DFL) {
+        stop_installed = ::sigaction(SIGTSTP, &suspend, &previous_stop_action) == 0;
+    }
+
     struct sigaction action {};
     action.sa_handler = restore_and_pass_on;
     sigemptyset(&action.sa_mask);
@@ -182,6 +216,10 @@ void install_handlers() {
 }
 
 void remove_handlers() {
+    if (stop_installed) {
+        ::sigaction(SIGTSTP, &previous_stop_action, nullptr);
+        stop_installed = false;
+    }
     for (std::size_t i = 0; i < ending_signals.size(); ++i) {
         if (installed[i]) {
             ::sigaction(ending_signals[i], &previous_actions[i], nullptr);
@@ -238,11 +276,7 @@ LineEditor::LineEditor(Device& shown, std::unique_ptr<LineEditorLibrary> library
     lib.el_set(lib.editor, EL_PROMPT, no_prompt);
     // Between lines the terminal keeps its echo off (see the class comment).
     lib.el_set(lib.editor, EL_SETTY, "-x", "-echo", static_cast<char*>(nullptr));
-    if (restore_descriptor >= 0) {
-        struct termios quiet = found_settings;
-        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
-        ::tcsetattr(input_descriptor, TCSANOW, &quiet);
-    }
+    silence_echo();
 
     if (history) {
         file_ = std::make_unique<AnswerHistoryFile>(*history);
@@ -289,9 +323,22 @@ void LineEditor::remember(const std::string& question, std::string_view line) {
     }
 }
 
+// Turns the terminal's own echo off. A run in the background would be stopped by that, so there
+// it waits until the first line is read, when the terminal is the run's to read from.
+void LineEditor::silence_echo() {
+    const int descriptor = restore_descriptor;
+    if (echo_silenced_ || descriptor < 0 || ::tcgetpgrp(descriptor) != ::getpgrp()) {
+        return;
+    }
+    struct termios quiet = found_settings;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
+    echo_silenced_ = ::tcsetattr(descriptor, TCSANOW, &quiet) == 0;
+}
+
 std::size_t LineEditor::read_some(char* buffer, std::size_t size) {
     LineEditorLibrary& lib = *library_;
     if (pending_.empty()) {
+        silence_echo();
         const std::string question = recorder_.question();
         History& list = history_of(question);
         lib.el_set(lib.editor, EL_HIST, lib.history, list.list);

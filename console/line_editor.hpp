@@ -69,12 +69,14 @@ class LineEditor : public InputSource {
     struct History;
     History& history_of(const std::string& question);
     void remember(const std::string& question, std::string_view line);
+    void silence_echo();
 
     PromptRecorder recorder_;
     std::unique_ptr<LineEditorLibrary> library_;
     std::unique_ptr<AnswerHistoryFile> file_;
     std::map<std::string, std::unique_ptr<History>, std::less<>> histories_;
     std::string pending_;  // the rest of a line longer than the reader's buffer
+    bool echo_silenced_ = false;
 };
 
 }  // namespace varnosk::console
