@@ -248,6 +248,10 @@ std::unique_ptr<LineEditor> LineEditor::open(Device& shown, int input_descriptor
     if (::isatty(input_descriptor) != 1 || input_descriptor != STDIN_FILENO) {
         return nullptr;
     }
+    // The settings as the shell left them, before the editor sets any of its own.
+    if (::tcgetattr(input_descriptor, &found_settings) != 0) {
+        return nullptr;
+    }
     auto library = std::make_unique<LineEditorLibrary>();
     if (!library->load()) {
         return nullptr;
@@ -263,12 +267,10 @@ std::unique_ptr<LineEditor> LineEditor::open(Device& shown, int input_descriptor
 LineEditor::LineEditor(Device& shown, std::unique_ptr<LineEditorLibrary> library,
                        int input_descriptor, const std::optional<HistoryLocation>& history)
     : recorder_(shown), library_(std::move(library)) {
-    if (::tcgetattr(input_descriptor, &found_settings) == 0) {
-        restore_descriptor = input_descriptor;
-        install_handlers();
-        if (!exit_hook_registered) {
-            exit_hook_registered = std::atexit(restore_terminal_at_exit) == 0;
-        }
+    restore_descriptor = input_descriptor;
+    install_handlers();
+    if (!exit_hook_registered) {
+        exit_hook_registered = std::atexit(restore_terminal_at_exit) == 0;
     }
 
     LineEditorLibrary& lib = *library_;
