@@ -213,6 +213,34 @@ TEST(LineEditing, UpAndEnterAtEveryQuestionRepeatThePass) {
     end_run(session);
 }
 
+TEST(LineEditing, ALineBelongsToTheQuestionAskedWhenItWasRead) {
+    const ScopedVariable history("VARNOSK_HISTORY", "");
+    // The zone typed on the first question's line: nothing waits at the zone question.
+    std::vector<Reply> replies;
+    for (const Reply& reply : standard_replies("1")) {
+        if (reply.prompt == first_prompt) {
+            replies.push_back({reply.prompt, "22 0 -5"});
+        } else if (reply.prompt != "enter time zone in hours") {
+            replies.push_back(reply);
+        }
+    }
+    std::vector<Reply> recalling = replies;
+    for (Reply& reply : recalling) {
+        reply.answer = std::string(up);
+    }
+    TerminalSession session;
+    std::deque<std::string> again{"1"};
+    ASSERT_TRUE(session.answer_until(replies, again, first_prompt, 2, dialogue_timeout));
+    session.process().type(std::string(up) + "\n");
+    ASSERT_TRUE(session.answer_until(recalling, again, again_prompt, 2, dialogue_timeout));
+    const VirtualTerminal& screen = session.screen();
+    const std::optional<int> first = screen.find_line(first_prompt, 2);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(screen.line_text(*first + 1), "22 0 -5");
+    EXPECT_EQ(pass_lines(screen, 2), pass_lines(screen, 1)) << screen.dump();
+    end_run(session);
+}
+
 TEST(LineEditing, UpAtTheDayQuestionRecallsOnlyDaysNewestFirst) {
     const ScopedVariable history("VARNOSK_HISTORY", "");
     TerminalSession session;
