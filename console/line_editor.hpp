@@ -46,8 +46,9 @@ struct LineEditorLibrary;
 ///
 /// The terminal's own echo is off for the whole run, so that a line typed before its question
 /// is shown once, by the editor, when it is read; the terminal's settings are put back at the
-/// end, and when SIGINT, SIGTERM, SIGHUP or SIGQUIT ends the run (before the handlers found,
-/// such as the terminal device's reset of the colours, take the signal on).
+/// end, when SIGINT, SIGTERM, SIGHUP or SIGQUIT ends the run (before the handlers found, such
+/// as the terminal device's reset of the colours, take the signal on), and while the suspend
+/// key has stopped it.
 class LineEditor : public InputSource {
   public:
     /// Loads libedit; nothing when it is not there or the input is not a terminal. Answers
