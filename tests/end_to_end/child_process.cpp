@@ -272,9 +272,13 @@ void PtyProcess::type(std::string_view bytes) {
 }
 
 char PtyProcess::interrupt_character() const {
+    return static_cast<char>(terminal_settings().c_cc[VINTR]);
+}
+
+termios PtyProcess::terminal_settings() const {
     termios settings{};
     check(::tcgetattr(master_, &settings) == 0, "tcgetattr");
-    return static_cast<char>(settings.c_cc[VINTR]);
+    return settings;
 }
 
 bool PtyProcess::read_some(Milliseconds timeout, std::string& out) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <termios.h>
 
 #include <chrono>
 #include <cstddef>
@@ -99,6 +100,8 @@ class PtyProcess {
     void type(std::string_view bytes);
     /// The terminal's break character (VINTR), ^C by default.
     [[nodiscard]] char interrupt_character() const;
+    /// The terminal's settings now, as the program left them.
+    [[nodiscard]] termios terminal_settings() const;
 
     /// Appends what the program wrote within the timeout to out. False once the slave side is
     /// closed and everything has been read.

@@ -43,11 +43,12 @@ TEST(Options, HelpSaysWhatTheProgramIsAndStartsNoDialogue) {
         EXPECT_EQ(run.standard_error, "") << option;
         const std::string& help = run.standard_output;
         EXPECT_TRUE(help.starts_with("Usage: varnosk")) << help;
-        for (const std::string_view part : {"terminal", "plain", "printf '22 0\\n", "| varnosk",
-                                            "NO_COLOR", "TERM", "--version", "man varnosk"}) {
+        for (const std::string_view part :
+             {"terminal", "plain", "printf '22 0\\n", "| varnosk", "NO_COLOR", "TERM",
+              "VARNOSK_HISTORY", "--version", "man varnosk"}) {
             EXPECT_NE(help.find(part), std::string::npos) << option << " does not name " << part;
         }
-        EXPECT_EQ(help.find("VARNOSK"), std::string::npos) << "the dialogue began";
+        EXPECT_EQ(help.find("VARNOSK 2.0"), std::string::npos) << "the dialogue began";
         EXPECT_EQ(help.find('\r'), std::string::npos) << "help is not console text";
     }
 }

@@ -1,0 +1,190 @@
+// The history file of the answers: where it is, what it keeps, and what it leaves alone.
+#include "console/answer_history.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using varnosk::console::Answer;
+using varnosk::console::AnswerHistoryFile;
+using varnosk::console::history_location;
+using varnosk::console::HistoryLocation;
+
+const std::string header = std::string(AnswerHistoryFile::header) + "\n";
+
+class HistoryFolder : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "varnosk-history-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+
+    [[nodiscard]] std::string path(const std::string& name) const {
+        return (folder_ / name).string();
+    }
+    [[nodiscard]] HistoryLocation file(const std::string& name = "history") const {
+        return {path(name), false};
+    }
+    static std::string text_of(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    static void write(const std::string& path, const std::string& text) {
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    [[nodiscard]] std::size_t entries() const {
+        return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder_),
+                                                      std::filesystem::directory_iterator()));
+    }
+
+    std::filesystem::path folder_;
+};
+
+TEST(HistoryLocation, NamedFileStateHomeOrHome) {
+    struct Case {
+        const char* named;
+        const char* state_home;
+        const char* home;
+        std::optional<std::string> path;
+        bool make_folders;
+    };
+    const std::vector<Case> cases = {
+        {"/tmp/h",       "/s", "/home/u",                               "/tmp/h", false},
+        {      "",       "/s", "/home/u",                           std::nullopt, false}, // set and empty: off
+        { nullptr,       "/s", "/home/u",                   "/s/varnosk/history",  true},
+        { nullptr, "relative", "/home/u", "/home/u/.local/state/varnosk/history",  true},
+        { nullptr,         "", "/home/u", "/home/u/.local/state/varnosk/history",  true},
+        { nullptr,    nullptr, "/home/u", "/home/u/.local/state/varnosk/history",  true},
+        { nullptr,    nullptr,   nullptr,                           std::nullopt, false},
+        { nullptr,    nullptr,        "",                           std::nullopt, false},
+    };
+    for (const Case& sample : cases) {
+        const std::optional<HistoryLocation> found =
+            history_location(sample.named, sample.state_home, sample.home);
+        ASSERT_EQ(found.has_value(), sample.path.has_value()) << sample.path.value_or("off");
+        if (found) {
+            EXPECT_EQ(found->path, *sample.path);
+            EXPECT_EQ(found->make_folders, sample.make_folders);
+        }
+    }
+}
+
+TEST_F(HistoryFolder, AnswersComeBackInTheirOrderFromAPrivateFile) {
+    const HistoryLocation location{path("state/varnosk/history"), true};
+    {
+        AnswerHistoryFile history(location);
+        ASSERT_TRUE(history.usable());
+        EXPECT_TRUE(history.answers().empty());
+        history.append("enter day", "15");
+        history.append("enter year", "1997");
+        history.append("enter day", "16 \t x");  // a tab in an answer is its own
+    }
+    EXPECT_EQ(text_of(location.path),
+              header + "enter day\t15\nenter year\t1997\nenter day\t16 \t x\n");
+    struct stat status {};
+    ASSERT_EQ(::stat(location.path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(path("state/varnosk").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
+
+    const AnswerHistoryFile again(location);
+    EXPECT_EQ(again.answers(),
+              (std::vector<Answer>{
+                  { "enter day",      "15"},
+                  {"enter year",    "1997"},
+                  { "enter day", "16 \t x"}
+    }));
+}
+
+TEST_F(HistoryFolder, ANamedFileInAMissingFolderIsNotMade) {
+    const AnswerHistoryFile history(file("missing/history"));
+    EXPECT_FALSE(history.usable());
+    EXPECT_FALSE(std::filesystem::exists(path("missing")));
+}
+
+TEST_F(HistoryFolder, AFileNotOfThisFormatIsLeftExactlyAsItIs) {
+    const std::vector<std::string> foreign = {
+        "export PATH=/bin\n",
+        header + "enter day 15\n",           // a record without its question
+        header + "\tenter day\n",            // an empty question
+        "varnosk answer history 2\nq\ta\n",  // another version
+        "varnosk answer",                    // a header cut short
+    };
+    for (const std::string& text : foreign) {
+        write(path("history"), text);
+        {
+            AnswerHistoryFile history(file());
+            EXPECT_FALSE(history.usable()) << text;
+            EXPECT_TRUE(history.answers().empty());
+            history.append("enter day", "15");
+        }
+        EXPECT_EQ(text_of(path("history")), text);
+    }
+    std::filesystem::create_directory(path("folder"));
+    EXPECT_FALSE(AnswerHistoryFile(file("folder")).usable());
+}
+
+TEST_F(HistoryFolder, ARecordCutShortAtTheEndIsDroppedAndTheRestKept) {
+    write(path("history"), header + "enter day\t15\nenter day\t1");
+    {
+        AnswerHistoryFile history(file());
+        ASSERT_TRUE(history.usable());
+        EXPECT_EQ(history.answers(), (std::vector<Answer>{
+                                         {"enter day", "15"}
+        }));
+        history.append("enter year", "1997");
+    }
+    EXPECT_EQ(text_of(path("history")), header + "enter day\t15\nenter year\t1997\n");
+}
+
+TEST_F(HistoryFolder, AQuestionWithTooManyRecordsIsTrimmedToItsNewest) {
+    std::string text = header + "other\tkept\n";
+    const std::size_t many = AnswerHistoryFile::records_before_trimming;
+    for (std::size_t i = 0; i < many; ++i) {
+        text += "enter day\t" + std::to_string(i) + "\n";
+    }
+    write(path("history"), text);
+    // Opened before the trim: it still holds the old file when the other one rewrites it.
+    AnswerHistoryFile earlier(file());
+    {
+        std::ofstream(path("history"), std::ios::app) << "enter day\tone more\n";
+        const AnswerHistoryFile trimming(file());
+        ASSERT_TRUE(trimming.usable());
+        const std::vector<Answer>& answers = trimming.answers();
+        ASSERT_EQ(answers.size(), AnswerHistoryFile::answers_per_question + 1);
+        EXPECT_EQ(answers.front(), (Answer{"other", "kept"}));
+        EXPECT_EQ(answers[1].text,
+                  std::to_string(many + 1 - AnswerHistoryFile::answers_per_question));
+        EXPECT_EQ(answers.back().text, "one more");
+    }
+    // The earlier run's answer lands in the rewritten file, not in the replaced one.
+    earlier.append("enter day", "from the earlier run");
+    const AnswerHistoryFile reread(file());
+    ASSERT_EQ(reread.answers().size(), AnswerHistoryFile::answers_per_question + 1);
+    EXPECT_EQ(reread.answers().back().text, "from the earlier run");
+    EXPECT_EQ(reread.answers().front(), (Answer{"other", "kept"}));
+    struct stat status {};
+    ASSERT_EQ(::stat(path("history").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    EXPECT_EQ(entries(), 1u) << "a temporary file was left behind";
+}
+
+}  // namespace
