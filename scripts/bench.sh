@@ -4,11 +4,15 @@
 #   start-up: a whole run on empty input against /bin/true, run alternately in one process;
 #             the median of the ratios of 31 rounds of 100 runs each     (target <= 1.3)
 #   peak resident memory                         (target < 8 MiB)
+#   mixed passes per second, both backends side by side: the five planets and the typed path
+#   over many dates, run alternately five times each, the median   (x87 >= 150000, soft >= 10000)
 # then runs the in-process benchmarks of one pass on each path.
 #
 #   scripts/bench.sh [passes]      (default 100000)
 #
-# Builds a release build in build/bench (VARNOSK_BENCH_BUILD chooses another directory).
+# Builds a release build in build/bench (VARNOSK_BENCH_BUILD chooses another directory) and one
+# of the soft backend in build/bench-soft. VARNOSK_BENCH_BASELINE names another varnosk (say, a
+# build of an earlier commit) to run side by side with them in the mixed run.
 # Uses /usr/bin/time for the memory when it is there, else the build's own runner
 # (varnosk_run_stats). Reports the figures; exits 1 only when a run fails, not when a target is
 # missed.
@@ -23,6 +27,10 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVARNOSK_BENCHMARK=ON \
   -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" -j"$jobs" --target varnosk varnosk_bench varnosk_run_stats \
   varnosk_startup_ratio >/dev/null
+soft_build=$build-soft
+cmake -S "$root" -B "$soft_build" -DCMAKE_BUILD_TYPE=Release -DVARNOSK_EXTENDED=soft \
+  -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$soft_build" -j"$jobs" --target varnosk >/dev/null
 
 program=$build/varnosk
 runner=$build/bench/varnosk_run_stats
@@ -44,6 +52,46 @@ if [[ $shown -ne $passes || -s $work/err ]]; then
 fi
 rate=$(awk -v p="$passes" -v ms="$run_ms" 'BEGIN { printf "%.0f", p / (ms / 1000) }')
 echo "   $run_ms ms, $rate passes/s, $(wc -c <"$work/out") bytes of output"
+
+# Mixed passes: the planets in turn and every sixth pass a typed position, the date moving by
+# 37.25 days a pass from 1900 on, the longitude and latitude changing with it.
+mixed_passes=$((passes / 2))
+awk -v n="$mixed_passes" 'BEGIN {
+  for (i = 1; i <= n; i++) {
+    year = 1900 + int(i * 37 / 365) % 200; month = 1 + i % 12; day = 1 + (i * 7) % 28 + 0.25
+    printf "%d %d\n%d\n%d\n%d\n%.2f\n%d\n", i % 24, i % 60, (i % 25) - 12, year, month, day,
+           (i * 13) % 180
+    if (i % 6 == 0) printf "2\n%d %d %d\n%d %d 0\n", i % 24, i % 60, i % 60, (i % 170) - 85, i % 60
+    else printf "1\n%d\n", 1 + i % 5
+    printf "%d\n%s\n", (i % 170) - 85, (i < n ? 1 : 2)
+  }
+}' >"$work/mixed"
+echo "== $mixed_passes mixed passes in plain mode, the backends side by side (median of 5 each)"
+mixed_programs=("x87:$program" "soft:$soft_build/varnosk")
+if [[ -n ${VARNOSK_BENCH_BASELINE:-} ]]; then
+  mixed_programs+=("baseline:$VARNOSK_BENCH_BASELINE")
+fi
+declare -A mixed_ms=()
+for round in 1 2 3 4 5; do
+  for entry in "${mixed_programs[@]}"; do
+    name=${entry%%:*}
+    read -r _ _ _ ms _ < <("$runner" -n 1 -i "$work/mixed" -o "$work/mixed.$name" -e /dev/null \
+      "${entry#*:}")
+    mixed_ms[$name]="${mixed_ms[$name]:-} $ms"
+  done
+done
+declare -A mixed_rate=()
+for entry in "${mixed_programs[@]}"; do
+  name=${entry%%:*}
+  median_ms=$(tr ' ' '\n' <<<"${mixed_ms[$name]}" | sed '/^$/d' | sort -g | sed -n 3p)
+  mixed_rate[$name]=$(awk -v p="$mixed_passes" -v ms="$median_ms" 'BEGIN { printf "%.0f", p / (ms / 1000) }')
+  echo "   $name: $median_ms ms, ${mixed_rate[$name]} passes/s"
+done
+if ! cmp -s "$work/mixed.x87" "$work/mixed.soft"; then
+  echo "the x87 and soft transcripts of the mixed run differ" >&2
+  exit 1
+fi
+echo "   the two transcripts are the same, byte for byte"
 
 echo "== start-up: a whole run on empty input, against /bin/true"
 read -r _ rounds _ runs _ true_us _ program_us _ ratio _ ratio_min _ ratio_max _ _ < <(
@@ -73,6 +121,8 @@ echo "== targets"
 echo "   passes/s   $rate (>= 100000): $(verdict "$(awk -v r="$rate" 'BEGIN { print (r >= 100000) }')")"
 echo "   start-up   $ratio times /bin/true (<= 1.3): $(verdict "$(awk -v r="$ratio" 'BEGIN { print (r <= 1.3) }')")"
 echo "   memory     $peak_rss KiB (< 8192 KiB): $(verdict $((peak_rss < 8192)))"
+echo "   mixed x87  ${mixed_rate[x87]} passes/s (>= 150000): $(verdict "$(awk -v r="${mixed_rate[x87]}" 'BEGIN { print (r >= 150000) }')")"
+echo "   mixed soft ${mixed_rate[soft]} passes/s (>= 10000): $(verdict "$(awk -v r="${mixed_rate[soft]}" 'BEGIN { print (r >= 10000) }')")"
 
 echo "== in-process benchmarks of one pass"
 "$build/bench/varnosk_bench" --benchmark_min_time=0.5
