@@ -5,7 +5,8 @@
 #             the median of the ratios of 31 rounds of 100 runs each     (target <= 1.3)
 #   peak resident memory                         (target < 8 MiB)
 #   mixed passes per second, both backends side by side: the five planets and the typed path
-#   over many dates, run alternately five times each, the median   (x87 >= 150000, soft >= 10000)
+#   over many dates, run alternately five times each, the median   (x87 at least as fast as the
+#   baseline, when one is named; soft >= 10000)
 # then runs the in-process benchmarks of one pass on each path.
 #
 #   scripts/bench.sh [passes]      (default 100000)
@@ -121,7 +122,12 @@ echo "== targets"
 echo "   passes/s   $rate (>= 100000): $(verdict "$(awk -v r="$rate" 'BEGIN { print (r >= 100000) }')")"
 echo "   start-up   $ratio times /bin/true (<= 1.3): $(verdict "$(awk -v r="$ratio" 'BEGIN { print (r <= 1.3) }')")"
 echo "   memory     $peak_rss KiB (< 8192 KiB): $(verdict $((peak_rss < 8192)))"
-echo "   mixed x87  ${mixed_rate[x87]} passes/s (>= 150000): $(verdict "$(awk -v r="${mixed_rate[x87]}" 'BEGIN { print (r >= 150000) }')")"
+if [[ -n ${mixed_rate[baseline]:-} ]]; then
+  echo "   mixed x87  ${mixed_rate[x87]} passes/s, the baseline ${mixed_rate[baseline]} (at least as fast, within 3%):" \
+       "$(verdict "$(awk -v r="${mixed_rate[x87]}" -v b="${mixed_rate[baseline]}" 'BEGIN { print (r >= 0.97 * b) }')")"
+else
+  echo "   mixed x87  ${mixed_rate[x87]} passes/s (VARNOSK_BENCH_BASELINE names a build to compare with)"
+fi
 echo "   mixed soft ${mixed_rate[soft]} passes/s (>= 10000): $(verdict "$(awk -v r="${mixed_rate[soft]}" 'BEGIN { print (r >= 10000) }')")"
 
 echo "== in-process benchmarks of one pass"

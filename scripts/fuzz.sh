@@ -62,4 +62,4 @@ for target in number_read dialogue backends; do
   fi
   rm -f "$part"
 done
-echo "   progress of both runs: ${log#"$root"/}"
+echo "   progress of every run: ${log#"$root"/}"
