@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "console/ending_signals.hpp"
+
 namespace varnosk::console {
 
 // ---- The question in force ----
@@ -133,13 +135,11 @@ struct LineEditor::History {
 
 namespace {
 
-constexpr std::array<int, 4> ending_signals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constinit EndingSignals<4> ending_signals({SIGINT, SIGTERM, SIGHUP, SIGQUIT});
 
 // The settings found at the start, put back at the end; read by the signal handler.
 struct termios found_settings {};
 volatile std::sig_atomic_t restore_descriptor = -1;
-std::array<struct sigaction, ending_signals.size()> previous_actions{};
-std::array<bool, ending_signals.size()> installed{};
 bool exit_hook_registered = false;
 
 void restore_terminal() {
@@ -158,12 +158,7 @@ extern "C" void restore_and_pass_on(int signal_number) {
     // Only async-signal-safe calls: tcsetattr, sigaction and raise. The signal then goes to the
     // handler found before ours (or takes its default effect); it is not blocked here.
     restore_terminal();
-    for (std::size_t i = 0; i < ending_signals.size(); ++i) {
-        if (ending_signals[i] == signal_number) {
-            ::sigaction(signal_number, &previous_actions[i], nullptr);
-            installed[i] = false;
-        }
-    }
+    ending_signals.restore(signal_number);
     ::raise(signal_number);
 }
 
@@ -201,18 +196,7 @@ void install_handlers() {
         stop_installed = ::sigaction(SIGTSTP, &suspend, &previous_stop_action) == 0;
     }
 
-    struct sigaction action {};
-    action.sa_handler = restore_and_pass_on;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = static_cast<int>(SA_RESETHAND | SA_NODEFER);
-    for (std::size_t i = 0; i < ending_signals.size(); ++i) {
-        struct sigaction found {};
-        installed[i] = false;
-        if (::sigaction(ending_signals[i], nullptr, &found) != 0 || found.sa_handler == SIG_IGN) {
-            continue;  // an ignored signal stays ignored
-        }
-        installed[i] = ::sigaction(ending_signals[i], &action, &previous_actions[i]) == 0;
-    }
+    ending_signals.install(restore_and_pass_on);
 }
 
 void remove_handlers() {
@@ -220,12 +204,7 @@ void remove_handlers() {
         ::sigaction(SIGTSTP, &previous_stop_action, nullptr);
         stop_installed = false;
     }
-    for (std::size_t i = 0; i < ending_signals.size(); ++i) {
-        if (installed[i]) {
-            ::sigaction(ending_signals[i], &previous_actions[i], nullptr);
-            installed[i] = false;
-        }
-    }
+    ending_signals.restore_all();
 }
 
 extern "C" char* no_prompt(EditLine* /*editor*/) {

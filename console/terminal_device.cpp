@@ -7,12 +7,13 @@
 #include <array>
 #include <csignal>
 
+#include "console/ending_signals.hpp"
+
 namespace varnosk::console {
 
 namespace {
 
 constexpr char reset_sequence[] = "\x1b[0m";
-constexpr std::array<int, 3> ending_signals = {SIGINT, SIGTERM, SIGHUP};
 
 // Colour numbers 0 to 7 in SGR order: black, blue, green, cyan, red, magenta, brown, light grey.
 constexpr std::array<int, 8> sgr_foreground = {30, 34, 32, 36, 31, 35, 33, 37};
@@ -21,8 +22,7 @@ constexpr std::array<int, 8> sgr_foreground = {30, 34, 32, 36, 31, 35, 33, 37};
 // handlers found before ours.
 volatile std::sig_atomic_t reset_descriptor = 1;
 volatile std::sig_atomic_t reset_length = sizeof reset_sequence - 1;
-std::array<struct sigaction, ending_signals.size()> previous_actions{};
-std::array<bool, ending_signals.size()> installed{};
+constinit EndingSignals<3> ending_signals({SIGINT, SIGTERM, SIGHUP});
 
 extern "C" void reset_and_reraise(int signal_number) {
     // Only async-signal-safe calls here. The handler was reset to the default on entry and the
@@ -56,18 +56,7 @@ TerminalDevice::TerminalDevice(int output_descriptor, int error_descriptor, Esca
       escapes_(escapes) {
     reset_descriptor = output_descriptor;
     reset_length = escapes == Escapes::all ? sizeof reset_sequence - 1 : 0;
-    struct sigaction action {};
-    action.sa_handler = reset_and_reraise;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = static_cast<int>(SA_RESETHAND | SA_NODEFER);
-    for (std::size_t i = 0; i < ending_signals.size(); ++i) {
-        struct sigaction found {};
-        installed[i] = false;
-        if (::sigaction(ending_signals[i], nullptr, &found) != 0 || found.sa_handler == SIG_IGN) {
-            continue;  // started with the signal ignored (nohup, a background job): keep it so
-        }
-        installed[i] = ::sigaction(ending_signals[i], &action, &previous_actions[i]) == 0;
-    }
+    ending_signals.install(reset_and_reraise);
 }
 
 TerminalDevice::~TerminalDevice() {
@@ -77,12 +66,7 @@ TerminalDevice::~TerminalDevice() {
         } catch (const WriteFailure&) {  // a destructor does not throw; the run is ending
         }
     }
-    for (std::size_t i = 0; i < ending_signals.size(); ++i) {
-        if (installed[i]) {
-            ::sigaction(ending_signals[i], &previous_actions[i], nullptr);
-            installed[i] = false;
-        }
-    }
+    ending_signals.restore_all();
 }
 
 void TerminalDevice::select_attribute(std::uint8_t attribute) {
