@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "numeric/extended.hpp"
 #include "numeric/faults.hpp"
 #include "support/test_support.hpp"
 
@@ -27,12 +28,13 @@ using varnosk::planets::subtract_turns_while_above_full_turn;
 constexpr float turn_degrees = 360.0f;
 constexpr float float_infinity = std::numeric_limits<float>::infinity();
 
-// The loops one step at a time in bare extended arithmetic, each result rounded once to a float,
-// ending where a step changes nothing.
+// The loops one step at a time, each step an extended operation stored once to a float, ending
+// where a step changes nothing.
 Real32 plain_subtract_loop(Real32 angle) {
     float n = angle.value();
     while (n > turn_degrees) {
-        const auto next = static_cast<float>(static_cast<long double>(n) - turn_degrees);
+        const float next =
+            varnosk::numeric::store(varnosk::numeric::Extended(n) - turn_degrees).value();
         if (next == n) {
             break;
         }
@@ -44,7 +46,8 @@ Real32 plain_subtract_loop(Real32 angle) {
 Real32 plain_add_loop(Real32 angle) {
     float n = angle.value();
     while (n < 0.0f) {
-        const auto next = static_cast<float>(static_cast<long double>(n) + turn_degrees);
+        const float next =
+            varnosk::numeric::store(varnosk::numeric::Extended(n) + turn_degrees).value();
         if (next == n) {
             break;
         }
