@@ -144,10 +144,15 @@ thread_local uint64_t fallback_count = 0;
 
 enum class Function { sine, cosine, arc_tangent };
 
-// The exact fallback: MPFR at the 64-bit significand, in its default exponent range (which
-// holds every result here as a normal number), leaving its global state as it was.
+// The exact fallback: MPFR at the 64-bit significand in its widest exponent range (which holds
+// every argument and result as a normal number), leaving the caller's range and flags as they
+// were.
 ExtendedBits through_mpfr(Function function, double argument) {
-    ++fallback_count;
+    const mpfr_exp_t caller_emin = mpfr_get_emin();
+    const mpfr_exp_t caller_emax = mpfr_get_emax();
+    const mpfr_flags_t caller_flags = mpfr_flags_save();
+    mpfr_set_emin(mpfr_get_emin_min());
+    mpfr_set_emax(mpfr_get_emax_max());
     mpfr_t value;
     mpfr_init2(value, 64);
     mpfr_set_d(value, argument, MPFR_RNDN);
@@ -182,6 +187,9 @@ ExtendedBits through_mpfr(Function function, double argument) {
                                            (mpfr_signbit(value) ? ExtendedBits::sign_bit : 0))};
     }
     mpfr_clear(value);
+    mpfr_set_emin(caller_emin);
+    mpfr_set_emax(caller_emax);
+    mpfr_flags_restore(caller_flags, MPFR_FLAGS_ALL);
     return bits;
 }
 
@@ -345,6 +353,7 @@ ExtendedBits sine_or_cosine_of(double radians, Function function) {
     } else {
         const std::optional<Reduced> reduced = reduce(magnitude);
         if (!reduced) {
+            ++fallback_count;
             return through_mpfr(function, radians);
         }
         r = *reduced;
@@ -366,7 +375,11 @@ ExtendedBits sine_or_cosine_of(double radians, Function function) {
     }
     const std::optional<ExtendedBits> rounded =
         round_to_extended(sine_or_cosine(r, take_cosine), negative);
-    return rounded ? *rounded : through_mpfr(function, radians);
+    if (!rounded) {
+        ++fallback_count;
+        return through_mpfr(function, radians);
+    }
+    return *rounded;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -469,7 +482,11 @@ ExtendedBits correctly_rounded_atan(double value) {
     }
     const std::optional<ExtendedBits> rounded =
         round_to_extended(positive_arc_tangent(magnitude), negative);
-    return rounded ? *rounded : through_mpfr(Function::arc_tangent, value);
+    if (!rounded) {
+        ++fallback_count;
+        return through_mpfr(Function::arc_tangent, value);
+    }
+    return *rounded;
 }
 
 std::uint64_t correctly_rounded_fallbacks() {

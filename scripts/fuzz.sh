@@ -18,9 +18,9 @@ jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER="${CXX_FOR_FUZZ:-clang++}" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNOSK_FUZZ=ON -DBUILD_TESTING=OFF \
   -DVARNOSK_WERROR="${VARNOSK_FUZZ_WERROR:-ON}"
-cmake --build "$build" -j"$jobs" --target fuzz_number_read fuzz_dialogue
+cmake --build "$build" -j"$jobs" --target fuzz_number_read fuzz_dialogue fuzz_correctly_rounded
 
-for target in number_read dialogue; do
+for target in number_read dialogue correctly_rounded; do
   mkdir -p "$build/corpus/$target" "$build/artifacts/$target"
   echo "== fuzz_$target for $seconds s"
   "$build/fuzz/fuzz_$target" "$build/corpus/$target" "$root/fuzz/corpus/$target" \
