@@ -62,10 +62,14 @@ inline Uint128 multiply_high(Uint128 a, Uint128 b) {
     return multiply_full(a, b).high;
 }
 
-// The fixed-point product, floor(a * b / 2^127); the product must stay below 2.
+// The fixed-point product a * b / 2^127 for a product below 2, from three of the four partial
+// products: at most 4 units of the last place below the exact value, never above it.
 inline Uint128 multiply(Uint128 a, Uint128 b) {
-    const Product product = multiply_full(a, b);
-    return (product.high << 1) | (product.low >> 127);
+    const Uint128 high_low = Uint128{high_word(a)} * low_word(b);
+    const Uint128 low_high = Uint128{low_word(a)} * high_word(b);
+    const Uint128 middle = Uint128{high_word(high_low)} + high_word(low_high) +
+                           ((Uint128{low_word(high_low)} + low_word(low_high)) >> 64);
+    return (Uint128{high_word(a)} * high_word(b) + middle) << 1;
 }
 
 // floor(a * r / 2^63) for a fixed-point a and a reciprocal r with 63 fraction bits; the
@@ -76,13 +80,26 @@ inline Uint128 multiply_by_reciprocal(Uint128 a, uint64_t reciprocal) {
 }
 
 // The alternating series c[0] - u (c[1] - u (c[2] - ...)) over the first `terms` coefficients,
-// by Horner's rule; every partial sum is positive because u is tiny.
-template <int terms>
-inline Uint128 alternating_series(Uint128 u, const Fixed (&coefficients)[7]) {
-    static_assert(terms >= 1 && terms <= 7);
+// by Horner's rule; every partial sum is positive because u is tiny. The partial sums from
+// coefficient `wide_terms` on weigh so little that they are formed in 64-bit fixed point
+// (64 fraction bits), each within 3 * 2^-64.
+template <int terms, int wide_terms>
+[[gnu::always_inline]] inline Uint128 alternating_series(Uint128 u,
+                                                         const Fixed (&coefficients)[7]) {
+    static_assert(terms <= 7 && wide_terms >= 1 && wide_terms <= terms);
     Uint128 sum = wide(coefficients[terms - 1]);
+    if constexpr (wide_terms < terms) {
+        const auto u_narrow = static_cast<uint64_t>(u >> 63);
+        auto tail = static_cast<uint64_t>(sum >> 63);
 #pragma GCC unroll 8
-    for (int k = terms - 2; k >= 0; --k) {
+        for (int k = terms - 2; k >= wide_terms; --k) {
+            tail = static_cast<uint64_t>(wide(coefficients[k]) >> 63) -
+                   high_word(Uint128{u_narrow} * tail);
+        }
+        sum = Uint128{tail} << 63;
+    }
+#pragma GCC unroll 8
+    for (int k = wide_terms - 1; k >= 0; --k) {
         sum = wide(coefficients[k]) - multiply(u, sum);
     }
     return sum;
@@ -102,7 +119,8 @@ struct Approximation {
 
 // The extended value nearest to the approximated one, when every value within the error bound
 // rounds the same way; nothing when the bound straddles a rounding boundary.
-std::optional<ExtendedBits> round_to_extended(Approximation approximation, bool negative) {
+[[gnu::always_inline]] inline std::optional<ExtendedBits> round_to_extended(
+    Approximation approximation, bool negative) {
     if (approximation.magnitude == 0) {
         return std::nullopt;
     }
@@ -313,27 +331,28 @@ Approximation sine_or_cosine(const Reduced& r, bool cosine) {
         const Uint128 u = shift_right(multiply_high(r.magnitude, r.magnitude),
                                       -2 * r.exponent - 2 * fraction_bits - 1);
         if (cosine) {
-            return {alternating_series<6>(u, cosine_coefficients), -fraction_bits, 4};
+            return {alternating_series<6, 6>(u, cosine_coefficients), -fraction_bits, 8};
         }
-        return {multiply(r.magnitude, alternating_series<5>(u, sine_coefficients)), r.exponent, 64};
+        return {multiply(r.magnitude, alternating_series<5, 5>(u, sine_coefficients)), r.exponent,
+                64};
     }
     // r = j/512 + t with |t| <= 2^-10: the addition formulas from the table.
     const Uint128 table_point = Uint128{index} << 118;
     const bool t_negative = r_fixed < table_point;
     const Uint128 t = t_negative ? table_point - r_fixed : r_fixed - table_point;
     const Uint128 u = multiply(t, t);
-    const Uint128 sin_t = multiply(t, alternating_series<5>(u, sine_coefficients));
-    const Uint128 cos_t = alternating_series<6>(u, cosine_coefficients);
+    const Uint128 sin_t = multiply(t, alternating_series<5, 5>(u, sine_coefficients));
+    const Uint128 cos_t = alternating_series<6, 6>(u, cosine_coefficients);
     const Uint128 sin_a = wide(sin_table[index][0]);
     const Uint128 cos_a = wide(sin_table[index][1]);
     if (cosine) {
         const Uint128 main = multiply(cos_a, cos_t);
         const Uint128 side = multiply(sin_a, sin_t);
-        return {t_negative ? main + side : main - side, -fraction_bits, 16};
+        return {t_negative ? main + side : main - side, -fraction_bits, 32};
     }
     const Uint128 main = multiply(sin_a, cos_t);
     const Uint128 side = multiply(cos_a, sin_t);
-    return {t_negative ? main - side : main + side, -fraction_bits, 16};
+    return {t_negative ? main - side : main + side, -fraction_bits, 32};
 }
 
 ExtendedBits sine_or_cosine_of(double radians, Function function) {
@@ -388,27 +407,27 @@ ExtendedBits sine_or_cosine_of(double radians, Function function) {
 // Below this magnitude the arc tangent rounds to the argument itself.
 constexpr double arc_tangent_tiny = 0x1p-33;
 
-// num / den for a fixed-point den in (1/2, 2) and a quotient below 2, within 3 units of the
-// last place: a double reciprocal (53 bits) and two correction steps, each squaring and then
-// cubing the relative error.
-Uint128 divide(Uint128 numerator, Uint128 denominator) {
-    const double denominator_double = static_cast<double>(high_word(denominator)) * 0x1p-63;
-    const auto reciprocal = static_cast<uint64_t>((1.0 / denominator_double) * 0x1p63);
+// num / den for a fixed-point den in (1/2, 2) and a quotient below 2: a double reciprocal
+// (relative error eps < 2^-51.9) and one correction step from the residual, which leaves
+// v eps^2 + 10 units.
+[[gnu::always_inline]] inline Uint128 divide(Uint128 numerator, Uint128 denominator) {
+    // Through signed 64-bit integers, which convert to and from double in one instruction; the
+    // reciprocal, in (1/2, 2) with 53 bits, times 2^62 is a whole number.
+    const double denominator_double =
+        static_cast<double>(static_cast<std::int64_t>(high_word(denominator) >> 1)) * 0x1p-62;
+    const uint64_t reciprocal =
+        static_cast<uint64_t>(static_cast<std::int64_t>((1.0 / denominator_double) * 0x1p62)) << 1;
     Uint128 quotient = multiply_by_reciprocal(numerator, reciprocal);
-    for (int step = 0; step < 2; ++step) {
-        const Uint128 residual = numerator - multiply(quotient, denominator);
-        if (residual >> 127 != 0) {
-            quotient -= multiply_by_reciprocal(~residual + 1, reciprocal);
-        } else {
-            quotient += multiply_by_reciprocal(residual, reciprocal);
-        }
+    const Uint128 residual = numerator - multiply(quotient, denominator);
+    if (residual >> 127 != 0) {
+        return quotient - multiply_by_reciprocal(~residual + 1, reciprocal);
     }
-    return quotient;
+    return quotient + multiply_by_reciprocal(residual, reciprocal);
 }
 
 // atan v for 0 <= v <= 2^-9 (a little more), fixed point.
 inline Uint128 arc_tangent_series(Uint128 v) {
-    return multiply(v, alternating_series<7>(multiply(v, v), atan_coefficients));
+    return multiply(v, alternating_series<7, 3>(multiply(v, v), atan_coefficients));
 }
 
 // atan x for x >= 2^-33, x finite or infinite.
@@ -422,7 +441,8 @@ Approximation positive_arc_tangent(double x) {
             const int exponent = d.exponent - 75;
             const Uint128 u = shift_right(multiply_high(magnitude, magnitude),
                                           -2 * exponent - 2 * fraction_bits - 1);
-            return {multiply(magnitude, alternating_series<7>(u, atan_coefficients)), exponent, 16};
+            return {multiply(magnitude, alternating_series<7, 3>(u, atan_coefficients)), exponent,
+                    4096};
         }
         // atan x = atan c + atan((x - c) / (1 + x c)) with c = j/256, |x - c| <= 2^-9.
         const Uint128 x_fixed = Uint128{d.significand} << (d.exponent + fraction_bits);
@@ -432,7 +452,7 @@ Approximation positive_arc_tangent(double x) {
         const Uint128 denominator = one + (x_fixed >> 8) * index;
         const Uint128 atan_v = arc_tangent_series(divide(numerator, denominator));
         const Uint128 atan_c = wide(atan_table[index]);
-        return {v_negative ? atan_c - atan_v : atan_c + atan_v, -fraction_bits, 16};
+        return {v_negative ? atan_c - atan_v : atan_c + atan_v, -fraction_bits, 32768};
     }
     const Uint128 half_pi = wide(half_pi_fixed);
     if (x > 0x1p1000) {
@@ -450,8 +470,8 @@ Approximation positive_arc_tangent(double x) {
         const Uint128 reciprocal = divide(one, Uint128{d.significand} << 75);
         const Uint128 u = shift_right(multiply(reciprocal, reciprocal), 2 * e);
         const Uint128 atan_v =
-            shift_right(multiply(reciprocal, alternating_series<7>(u, atan_coefficients)), e);
-        return {half_pi - atan_v, -fraction_bits, 8};
+            shift_right(multiply(reciprocal, alternating_series<7, 3>(u, atan_coefficients)), e);
+        return {half_pi - atan_v, -fraction_bits, 32768};
     }
     const Uint128 x_scaled = Uint128{d.significand} << 74;  // x 2^-(e + 1), in [1/2, 1)
     const Uint128 c_x_scaled = (x_scaled >> 8) * index;
@@ -461,7 +481,7 @@ Approximation positive_arc_tangent(double x) {
     const Uint128 denominator = x_scaled + (Uint128{index} << (118 - e));
     const Uint128 atan_v = arc_tangent_series(divide(numerator, denominator));
     const Uint128 rest = half_pi - wide(atan_table[index]);
-    return {v_negative ? rest + atan_v : rest - atan_v, -fraction_bits, 16};
+    return {v_negative ? rest + atan_v : rest - atan_v, -fraction_bits, 32768};
 }
 
 }  // namespace
