@@ -331,18 +331,18 @@ Approximation sine_or_cosine(const Reduced& r, bool cosine) {
         const Uint128 u = shift_right(multiply_high(r.magnitude, r.magnitude),
                                       -2 * r.exponent - 2 * fraction_bits - 1);
         if (cosine) {
-            return {alternating_series<6, 6>(u, cosine_coefficients), -fraction_bits, 8};
+            return {alternating_series<6, 4>(u, cosine_coefficients), -fraction_bits, 8};
         }
-        return {multiply(r.magnitude, alternating_series<5, 5>(u, sine_coefficients)), r.exponent,
-                64};
+        return {multiply(r.magnitude, alternating_series<5, 3>(u, sine_coefficients)), r.exponent,
+                128};
     }
     // r = j/512 + t with |t| <= 2^-10: the addition formulas from the table.
     const Uint128 table_point = Uint128{index} << 118;
     const bool t_negative = r_fixed < table_point;
     const Uint128 t = t_negative ? table_point - r_fixed : r_fixed - table_point;
     const Uint128 u = multiply(t, t);
-    const Uint128 sin_t = multiply(t, alternating_series<5, 5>(u, sine_coefficients));
-    const Uint128 cos_t = alternating_series<6, 6>(u, cosine_coefficients);
+    const Uint128 sin_t = multiply(t, alternating_series<5, 3>(u, sine_coefficients));
+    const Uint128 cos_t = alternating_series<6, 4>(u, cosine_coefficients);
     const Uint128 sin_a = wide(sin_table[index][0]);
     const Uint128 cos_a = wide(sin_table[index][1]);
     if (cosine) {

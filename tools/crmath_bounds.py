@@ -49,8 +49,8 @@ u_max = F(1, 2**20) * (1 + F(1, 2**40))
 # table path: r_fixed within 1 unit (cut) + rho_r |r| (<= pi/4), t exact from it, u = t*t
 arg = 1 + rho_r * (pi / 4) * 2**127
 du = MULTIPLY + 2 * F(1, 2**10) * F(arg)
-s_err = series(sine[:5], u_max, du, 5) + F(u_max) ** 5 * sine[5] * ONE
-c_err = series(cosine[:6], u_max, du, 6) + F(u_max) ** 6 * cosine[6] * ONE
+s_err = series(sine[:5], u_max, du, 3) + F(u_max) ** 5 * sine[5] * ONE
+c_err = series(cosine[:6], u_max, du, 4) + F(u_max) ** 6 * cosine[6] * ONE
 sin_t = F(1, 2**10) * s_err + MULTIPLY
 table_sin = ROUNDED + c_err + MULTIPLY + ROUNDED + sin_t + MULTIPLY  # sin_a C + cos_a sin_t
 show("table path: sin|r| or cos|r| before the argument error", table_sin)
@@ -58,10 +58,10 @@ show("table path, with the argument error", table_sin + F(arg))
 
 # small path |r| < 2^-10: u from the magnitude (floor, < 1 unit), relative results
 du_small = 1 + 2 * F(1, 2**10) * F(rho_r * 2**-10 * 2**127)
-s_small = series(sine[:5], u_max, du_small, 5) + F(u_max) ** 5 * sine[5] * ONE
+s_small = series(sine[:5], u_max, du_small, 3) + F(u_max) ** 5 * sine[5] * ONE
 rel_small_sin = float(s_small) * 2.0**-127 + MULTIPLY * 2.0**-126 + rho_r * 1.0000003
 show("small path: sin|r|, in units of the mantissa (< 2^128)", F(rel_small_sin * 2**128))
-c_small = series(cosine[:6], u_max, du_small, 6) + F(u_max) ** 6 * cosine[6] * ONE
+c_small = series(cosine[:6], u_max, du_small, 4) + F(u_max) ** 6 * cosine[6] * ONE
 show("small path: cos|r| (argument error r^2 rho_r negligible)", c_small + 1)
 
 # ---- arc tangent ----------------------------------------------------------------------------
