@@ -40,6 +40,7 @@ std::string shown(double value) {
 }
 
 // Arguments per function: VARNOSK_CRMATH_COUNT, or a count that keeps a sanitizer build quick.
+// VARNOSK_CRMATH_THREADS=1 keeps the sweep on one thread (for an emulator without threads).
 std::uint64_t sweep_count() {
     if (const char* text = std::getenv("VARNOSK_CRMATH_COUNT")) {
         return std::strtoull(text, nullptr, 10);

@@ -3,7 +3,7 @@
 //   crmath_proof [count per function] [seed]
 //       compares each function on that many arguments of the sweep (default 100000000) and
 //       prints the count compared, the differences and the fallbacks taken; exits 1 on any
-//       difference.
+//       difference. VARNOSK_CRMATH_THREADS sets the number of threads (default: one per core).
 //   crmath_proof search sin|cos|atan count [seed]
 //       prints the arguments among `count` drawn ones whose exact value lies within 2^-24 of
 //       the last place from a rounding boundary (the hard cases of the unit test).
@@ -82,7 +82,7 @@ std::uint64_t midpoint_distance(RoundedFunction function, double argument, mpfr_
 }
 
 int search(RoundedFunction function, std::uint64_t count, std::uint64_t seed) {
-    const unsigned threads = std::max(1U, std::thread::hardware_concurrency());
+    const unsigned threads = varnosk::test_support::sweep_threads();
     std::mutex lock;
     std::vector<std::thread> workers;
     for (unsigned t = 0; t < threads; ++t) {

@@ -248,39 +248,53 @@ struct SweepResult {
     std::vector<Difference> first_differences;
 };
 
-/// Compares `count` arguments of the sweep with MPFR, on all cores.
+/// The threads of a sweep: VARNOSK_CRMATH_THREADS, else one per core. With 1 the sweep runs on
+/// the calling thread alone (for emulators whose threads do not run).
+inline unsigned sweep_threads() {
+    if (const char* text = std::getenv("VARNOSK_CRMATH_THREADS")) {
+        return std::max(1U, static_cast<unsigned>(std::strtoul(text, nullptr, 10)));
+    }
+    return std::max(1U, std::thread::hardware_concurrency());
+}
+
+/// Compares `count` arguments of the sweep with MPFR, on sweep_threads() threads.
 inline SweepResult sweep(RoundedFunction function, std::uint64_t count, std::uint64_t seed) {
-    const unsigned threads = std::max(1U, std::thread::hardware_concurrency());
+    const unsigned threads = sweep_threads();
     SweepResult total;
     std::mutex lock;
     std::vector<std::thread> workers;
+    const auto work = [&](unsigned t) {
+        SweepResult own;
+        const std::uint64_t fallbacks_before = numeric::correctly_rounded_fallbacks();
+        for (std::uint64_t i = t; i < count; i += threads) {
+            const double argument = sweep_argument(function, seed, i);
+            const ExtendedBits got = evaluate(function, argument);
+            const ExtendedBits expected = mpfr_reference(function, argument);
+            ++own.compared;
+            if (!(got == expected)) {
+                ++own.differences;
+                if (own.first_differences.size() < 10) {
+                    own.first_differences.push_back({argument, got, expected});
+                }
+            }
+        }
+        own.fallbacks = numeric::correctly_rounded_fallbacks() - fallbacks_before;
+        const std::lock_guard<std::mutex> guard(lock);
+        total.compared += own.compared;
+        total.differences += own.differences;
+        total.fallbacks += own.fallbacks;
+        for (const Difference& difference : own.first_differences) {
+            if (total.first_differences.size() < 10) {
+                total.first_differences.push_back(difference);
+            }
+        }
+    };
+    if (threads == 1) {
+        work(0);
+        return total;
+    }
     for (unsigned t = 0; t < threads; ++t) {
-        workers.emplace_back([&, t] {
-            SweepResult own;
-            const std::uint64_t fallbacks_before = numeric::correctly_rounded_fallbacks();
-            for (std::uint64_t i = t; i < count; i += threads) {
-                const double argument = sweep_argument(function, seed, i);
-                const ExtendedBits got = evaluate(function, argument);
-                const ExtendedBits expected = mpfr_reference(function, argument);
-                ++own.compared;
-                if (!(got == expected)) {
-                    ++own.differences;
-                    if (own.first_differences.size() < 10) {
-                        own.first_differences.push_back({argument, got, expected});
-                    }
-                }
-            }
-            own.fallbacks = numeric::correctly_rounded_fallbacks() - fallbacks_before;
-            const std::lock_guard<std::mutex> guard(lock);
-            total.compared += own.compared;
-            total.differences += own.differences;
-            total.fallbacks += own.fallbacks;
-            for (const Difference& difference : own.first_differences) {
-                if (total.first_differences.size() < 10) {
-                    total.first_differences.push_back(difference);
-                }
-            }
-        });
+        workers.emplace_back(work, t);
     }
     for (std::thread& worker : workers) {
         worker.join();
