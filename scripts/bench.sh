@@ -3,7 +3,8 @@
 #   passes per second of a long scripted run    (target >= 100000 passes/s)
 #   start-up: a whole run on empty input         (target <= 2 ms)
 #   peak resident memory                         (target < 8 MiB)
-# then runs the in-process benchmarks of one pass on each path.
+# then runs the in-process benchmarks of one pass on each path, and of the correctly rounded
+# sine, cosine and arc tangent beside the C library's long-double functions.
 #
 #   scripts/bench.sh [passes]      (default 100000)
 #
@@ -20,7 +21,8 @@ jobs=$(nproc 2>/dev/null || echo 2)
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVARNOSK_BENCHMARK=ON \
   -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" -j"$jobs" --target varnosk varnosk_bench varnosk_run_stats >/dev/null
+cmake --build "$build" -j"$jobs" --target varnosk varnosk_bench varnosk_run_stats varnosk_math_bench \
+  >/dev/null
 
 program=$build/varnosk
 runner=$build/bench/varnosk_run_stats
@@ -80,3 +82,6 @@ echo "   memory     $peak_rss KiB (< 8192 KiB): $(verdict $((peak_rss < 8192)))"
 
 echo "== in-process benchmarks of one pass"
 "$build/bench/varnosk_bench" --benchmark_min_time=0.5
+
+echo "== correctly rounded sine, cosine and arc tangent per call, beside the C library's"
+"$build/bench/varnosk_math_bench" --benchmark_min_time=0.5
