@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <bit>
 
+#include "numeric/correctly_rounded.hpp"
+
 namespace varnosk::numeric {
 
 namespace {
@@ -162,15 +164,6 @@ ExtendedBits binary(ExtendedBits a, ExtendedBits b) {
     return rounded([&](mpfr_ptr r) { return operation(r, x.get(), y.get(), MPFR_RNDN); });
 }
 
-template <int (*function)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t)>
-ExtendedBits unary(double argument) {
-    if (argument != argument) {
-        return quiet(widen(argument));
-    }
-    const Number x(argument);
-    return rounded([&](mpfr_ptr r) { return function(r, x.get(), MPFR_RNDN); });
-}
-
 }  // namespace
 
 ExtendedBits SoftBackend::add(Raw a, Raw b) {
@@ -194,14 +187,18 @@ ExtendedBits SoftBackend::square_root(Raw a) {
     return rounded([&](mpfr_ptr r) { return mpfr_sqrt(r, x.get(), MPFR_RNDN); });
 }
 
+// The correctly rounded functions, which the x87 backend shares: the same bits on both.
 ExtendedBits SoftBackend::sine(double a) {
-    return unary<mpfr_sin>(a);
+    return correctly_rounded_sin(a);
 }
 ExtendedBits SoftBackend::cosine(double a) {
-    return unary<mpfr_cos>(a);
+    return correctly_rounded_cos(a);
 }
 ExtendedBits SoftBackend::arc_tangent(double a) {
-    return unary<mpfr_atan>(a);
+    if (a != a) {
+        return quiet(widen(a));  // the not-a-number itself
+    }
+    return correctly_rounded_atan(a);
 }
 
 ExtendedBits SoftBackend::from_decimal(const char* text) {

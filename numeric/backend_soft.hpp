@@ -9,7 +9,8 @@
 namespace varnosk::numeric {
 
 /// Every operation is MPFR's at a 64-bit significand, rounded to nearest with ties to even once,
-/// with the exponent range and the gradual underflow of the x87 format. Not-a-numbers follow
+/// with the exponent range and the gradual underflow of the x87 format; the sine, cosine and arc
+/// tangent are the correctly rounded ones that the x87 backend takes too. Not-a-numbers follow
 /// the hardware: an operation with one returns it made quiet; with two, the one with the larger
 /// payload (a quiet one before a signalling one; of equal payloads, the positive one).
 struct SoftBackend {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "numeric/correctly_rounded.hpp"
 #include "numeric/extended_bits.hpp"
 
 #if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384
@@ -68,9 +69,15 @@ struct X87Backend {
     static std::int64_t whole_part(Raw a) { return static_cast<std::int64_t>(a); }
 
     static Raw square_root(Raw a) { return sqrtl(a); }
-    static Raw sine(double a) { return sinl(static_cast<Raw>(a)); }
-    static Raw cosine(double a) { return cosl(static_cast<Raw>(a)); }
-    static Raw arc_tangent(double a) { return atanl(static_cast<Raw>(a)); }
+    // The correctly rounded functions, which the soft backend shares: the same bits on both.
+    static Raw sine(double a) { return from_bits(correctly_rounded_sin(a)); }
+    static Raw cosine(double a) { return from_bits(correctly_rounded_cos(a)); }
+    static Raw arc_tangent(double a) {
+        if (std::isnan(a)) {
+            return static_cast<Raw>(a);  // the not-a-number itself, made quiet
+        }
+        return from_bits(correctly_rounded_atan(a));
+    }
     /// The decimal "digits e exponent", rounded once; beyond the range, an infinity.
     static Raw from_decimal(const char* text) { return std::strtold(text, nullptr); }
 };

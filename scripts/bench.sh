@@ -7,7 +7,8 @@
 #   mixed passes per second, both backends side by side: the five planets and the typed path
 #   over many dates, run alternately five times each, the median   (x87 at least as fast as the
 #   baseline, when one is named; soft >= 10000)
-# then runs the in-process benchmarks of one pass on each path.
+# then runs the in-process benchmarks of one pass on each path, and of the correctly rounded
+# sine, cosine and arc tangent beside the C library's long-double functions.
 #
 #   scripts/bench.sh [passes]      (default 100000)
 #
@@ -27,7 +28,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVARNOSK_BENCHMARK=ON \
   -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" -j"$jobs" --target varnosk varnosk_bench varnosk_run_stats \
-  varnosk_startup_ratio >/dev/null
+  varnosk_startup_ratio varnosk_math_bench >/dev/null
 soft_build=$build-soft
 cmake -S "$root" -B "$soft_build" -DCMAKE_BUILD_TYPE=Release -DVARNOSK_EXTENDED=soft \
   -DBUILD_TESTING=OFF >/dev/null
@@ -132,3 +133,6 @@ echo "   mixed soft ${mixed_rate[soft]} passes/s (>= 10000): $(verdict "$(awk -v
 
 echo "== in-process benchmarks of one pass"
 "$build/bench/varnosk_bench" --benchmark_min_time=0.5
+
+echo "== correctly rounded sine, cosine and arc tangent per call, beside the C library's"
+"$build/bench/varnosk_math_bench" --benchmark_min_time=0.5

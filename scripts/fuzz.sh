@@ -22,19 +22,20 @@ log=$build/fuzz.log
 if ! { cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER="${CXX_FOR_FUZZ:-clang++}" \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNOSK_FUZZ=ON -DBUILD_TESTING=OFF \
         -DVARNOSK_WERROR="${VARNOSK_FUZZ_WERROR:-ON}" &&
-    cmake --build "$build" -j"$jobs" --target fuzz_number_read fuzz_dialogue fuzz_backends; } \
+    cmake --build "$build" -j"$jobs" --target fuzz_number_read fuzz_dialogue fuzz_backends \
+        fuzz_correctly_rounded; } \
     >"$build_log" 2>&1; then
     cat "$build_log" >&2
     echo "the fuzz build failed (log: ${build_log#"$root"/})" >&2
     exit 1
 fi
-echo "   built fuzz_number_read, fuzz_dialogue and fuzz_backends with clang (log: ${build_log#"$root"/})"
+echo "   built fuzz_number_read, fuzz_dialogue, fuzz_backends and fuzz_correctly_rounded with clang (log: ${build_log#"$root"/})"
 
 # One figure of libFuzzer's final statistics from a target's part of the log.
 stat() { sed -n "s/^stat::$1: *//p" "$2" | tail -n 1; }
 
 : >"$log"
-for target in number_read dialogue backends; do
+for target in number_read dialogue backends correctly_rounded; do
   mkdir -p "$build/corpus/$target" "$build/artifacts/$target"
   part=$(mktemp)
   status=0

@@ -1,7 +1,5 @@
 // The two backends of the extended value, side by side on the same operands: every operation,
-// store, conversion, reading and square root gives the same bits, fault and report; the sine,
-// cosine, tangent and arc tangent agree within one unit in the last place, and exactly at their
-// edges.
+// store, conversion, reading and mathematical function gives the same bits, fault and report.
 #include "support/backend_comparison.hpp"
 
 #if VARNOSK_HAVE_X87
@@ -233,9 +231,6 @@ TEST(Backends, MathematicalFunctions) {
                                                        findings);
     }
     expect_no_findings(findings);
-    RecordProperty("last_bit_differences", std::to_string(findings.last_bit_differences()));
-    std::printf("%ld comparisons of the functions, %ld differ in the last bit\n",
-                findings.compared(), findings.last_bit_differences());
 }
 
 TEST(Backends, DecimalReading) {

@@ -1,5 +1,7 @@
 // Runs every operation of the numeric model on the x87 and the soft backend side by side and
-// tells where they differ: the ctest property test and the fuzz target share it.
+// tells where they differ: the ctest property test and the fuzz target share it. Both backends
+// take the same correctly rounded sine, cosine and arc tangent, so every result, the functions'
+// included, must have the same bits.
 #pragma once
 
 #include "numeric/backend_x87.hpp"
@@ -88,30 +90,6 @@ inline ExtendedBits of_truth(bool v) {
     return {v ? 1u : 0u, 0};
 }
 
-// True when two values of one sign lie at most the given number of units in the last place of
-// the 64-bit significand apart.
-inline bool within_units(ExtendedBits a, ExtendedBits b, std::uint64_t units) {
-    if (a == b) {
-        return true;
-    }
-    if (a.negative() != b.negative() || a.is_nan() || b.is_nan() || a.is_infinity() ||
-        b.is_infinity()) {
-        return false;
-    }
-    const auto fraction = [](ExtendedBits x) { return x.significand & ~ExtendedBits::integer_bit; };
-    const ExtendedBits& low = compare(a, b) * (a.negative() ? -1 : 1) < 0 ? a : b;
-    const ExtendedBits& high = &low == &a ? b : a;
-    const int exponent_gap = high.biased_exponent() - low.biased_exponent();
-    // A subnormal and the smallest normals have one spacing: their ordinals are consecutive.
-    if (exponent_gap == 0) {
-        return fraction(high) - fraction(low) <= units;
-    }
-    if (exponent_gap == 1) {
-        return (~ExtendedBits::integer_bit - fraction(low)) + fraction(high) + 1 <= units;
-    }
-    return false;
-}
-
 }  // namespace detail
 
 /// The differences found, each a line naming the operation and both outcomes.
@@ -124,26 +102,8 @@ class Findings {
             add(operation, operands, hardware, soft);
         }
     }
-    // A mathematical function: within the given units in the last place, or exactly at an edge.
-    void check_function(std::string_view operation, std::string_view operands, bool edge,
-                        std::uint64_t units, const Outcome& hardware, const Outcome& soft) {
-        ++compared_;
-        if (hardware == soft) {
-            return;
-        }
-        const bool close = !edge && !hardware.fault && !soft.fault &&
-                           hardware.report == soft.report &&
-                           detail::within_units(hardware.bits, soft.bits, units);
-        if (close) {
-            ++last_bit_differences_;
-        } else {
-            add(operation, operands, hardware, soft);
-        }
-    }
-
     [[nodiscard]] const std::vector<std::string>& lines() const { return lines_; }
     [[nodiscard]] long compared() const { return compared_; }
-    [[nodiscard]] long last_bit_differences() const { return last_bit_differences_; }
 
   private:
     static std::string describe(const Outcome& o) {
@@ -163,7 +123,6 @@ class Findings {
 
     std::vector<std::string> lines_;
     long compared_ = 0;
-    long last_bit_differences_ = 0;
 };
 
 [[nodiscard]] inline std::string hex(ExtendedBits bits) {
@@ -248,36 +207,25 @@ inline void compare_conversions(std::uint32_t float_bits, std::uint64_t double_b
                    run([&] { return (Soft(i32) + Soft(i16)).bits(); }));
 }
 
-/// The five functions of a 64-bit real: the square root exactly, the sine, cosine and arc
-/// tangent within one unit in the last place, and exactly at their edges. The tangent is the
-/// quotient of a sine and a cosine that may each be one unit off, so up to about four units
-/// apart (two relative errors of up to 2^-63 each, and the quotient's own rounding, in a binade
-/// whose unit may be half the operands').
-constexpr std::uint64_t tangent_units = 4;
-
+/// The five functions of a 64-bit real, edges included (the 2^53 limit and beyond, infinities,
+/// not-a-numbers, signed zeros): the same bits, the same report.
 inline void compare_functions(std::uint64_t double_bits, Findings& findings) {
     using detail::run;
     const auto d = std::bit_cast<double>(double_bits);
     char text[32];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(double_bits));
-    // The edges: the 2^53 limit and beyond, infinities, not-a-numbers, signed zeros.
-    const bool edge = !(d < 0x1p53 && d > -0x1p53) || d == 0.0;
     findings.check("sqrt", text,
                    run([&] { return numeric::basic_math_sqrt<X87Backend>(d).bits(); }),
                    run([&] { return numeric::basic_math_sqrt<SoftBackend>(d).bits(); }));
-    findings.check_function("sin", text, edge, 1,
-                            run([&] { return numeric::basic_math_sin<X87Backend>(d).bits(); }),
-                            run([&] { return numeric::basic_math_sin<SoftBackend>(d).bits(); }));
-    findings.check_function("cos", text, edge, 1,
-                            run([&] { return numeric::basic_math_cos<X87Backend>(d).bits(); }),
-                            run([&] { return numeric::basic_math_cos<SoftBackend>(d).bits(); }));
-    findings.check_function("tan", text, edge, tangent_units,
-                            run([&] { return numeric::basic_math_tan<X87Backend>(d).bits(); }),
-                            run([&] { return numeric::basic_math_tan<SoftBackend>(d).bits(); }));
-    const bool atan_edge = d != d || d - d != 0.0 || d == 0.0;
-    findings.check_function("atan", text, atan_edge, 1,
-                            run([&] { return numeric::basic_math_atan<X87Backend>(d).bits(); }),
-                            run([&] { return numeric::basic_math_atan<SoftBackend>(d).bits(); }));
+    findings.check("sin", text, run([&] { return numeric::basic_math_sin<X87Backend>(d).bits(); }),
+                   run([&] { return numeric::basic_math_sin<SoftBackend>(d).bits(); }));
+    findings.check("cos", text, run([&] { return numeric::basic_math_cos<X87Backend>(d).bits(); }),
+                   run([&] { return numeric::basic_math_cos<SoftBackend>(d).bits(); }));
+    findings.check("tan", text, run([&] { return numeric::basic_math_tan<X87Backend>(d).bits(); }),
+                   run([&] { return numeric::basic_math_tan<SoftBackend>(d).bits(); }));
+    findings.check("atan", text,
+                   run([&] { return numeric::basic_math_atan<X87Backend>(d).bits(); }),
+                   run([&] { return numeric::basic_math_atan<SoftBackend>(d).bits(); }));
 }
 
 /// The reading of a decimal "DIGITSeEXPONENT": one rounding to 64 significant bits.

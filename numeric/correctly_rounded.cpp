@@ -1,0 +1,516 @@
+// Correctly rounded sine, cosine and arc tangent: a 128-bit fixed-point evaluation with a proven
+// error bound, a rounding test, and MPFR for the rare arguments that the test cannot decide.
+// numeric/correctly_rounded.md derives the error bounds used below.
+#include "numeric/correctly_rounded.hpp"
+
+#include <gmp.h>
+#include <mpfr.h>
+
+#include <bit>
+#include <cstdint>
+#include <optional>
+
+namespace varnosk::numeric {
+
+namespace {
+
+__extension__ typedef unsigned __int128 Uint128;
+
+using std::uint64_t;
+
+// A 128-bit table entry, {high word, low word}.
+struct Fixed {
+    uint64_t high;
+    uint64_t low;
+};
+
+#include "numeric/correctly_rounded_tables.inc"
+
+constexpr Uint128 wide(Fixed value) {
+    return (Uint128{value.high} << 64) | value.low;
+}
+
+// Fixed-point values carry 127 fraction bits: an integer X stands for X * 2^-127.
+constexpr int fraction_bits = 127;
+constexpr Uint128 one = Uint128{1} << fraction_bits;
+
+constexpr uint64_t low_word(Uint128 value) {
+    return static_cast<uint64_t>(value);
+}
+constexpr uint64_t high_word(Uint128 value) {
+    return static_cast<uint64_t>(value >> 64);
+}
+
+// The 256-bit product a * b as {high 128 bits, low 128 bits}.
+struct Product {
+    Uint128 high;
+    Uint128 low;
+};
+
+inline Product multiply_full(Uint128 a, Uint128 b) {
+    const Uint128 high_high = Uint128{high_word(a)} * high_word(b);
+    const Uint128 high_low = Uint128{high_word(a)} * low_word(b);
+    const Uint128 low_high = Uint128{low_word(a)} * high_word(b);
+    const Uint128 low_low = Uint128{low_word(a)} * low_word(b);
+    const Uint128 middle = Uint128{low_word(high_low)} + low_word(low_high) + high_word(low_low);
+    return {high_high + high_word(high_low) + high_word(low_high) + high_word(middle),
+            (middle << 64) | low_word(low_low)};
+}
+
+// floor(a * b / 2^128).
+inline Uint128 multiply_high(Uint128 a, Uint128 b) {
+    return multiply_full(a, b).high;
+}
+
+// The fixed-point product a * b / 2^127 for a product below 2, from three of the four partial
+// products: at most 4 units of the last place below the exact value, never above it.
+inline Uint128 multiply(Uint128 a, Uint128 b) {
+    const Uint128 high_low = Uint128{high_word(a)} * low_word(b);
+    const Uint128 low_high = Uint128{low_word(a)} * high_word(b);
+    const Uint128 middle = Uint128{high_word(high_low)} + high_word(low_high) +
+                           ((Uint128{low_word(high_low)} + low_word(low_high)) >> 64);
+    return (Uint128{high_word(a)} * high_word(b) + middle) << 1;
+}
+
+// floor(a * r / 2^63) for a fixed-point a and a reciprocal r with 63 fraction bits; the
+// product must stay below 2.
+inline Uint128 multiply_by_reciprocal(Uint128 a, uint64_t reciprocal) {
+    return ((Uint128{high_word(a)} * reciprocal) << 1) +
+           ((Uint128{low_word(a)} * reciprocal) >> 63);
+}
+
+// The alternating series c[0] - u (c[1] - u (c[2] - ...)) over the first `terms` coefficients,
+// by Horner's rule; every partial sum is positive because u is tiny. The partial sums from
+// coefficient `wide_terms` on weigh so little that they are formed in 64-bit fixed point
+// (64 fraction bits), each within 3 * 2^-64.
+template <int terms, int wide_terms>
+[[gnu::always_inline]] inline Uint128 alternating_series(Uint128 u,
+                                                         const Fixed (&coefficients)[7]) {
+    static_assert(terms <= 7 && wide_terms >= 1 && wide_terms <= terms);
+    Uint128 sum = wide(coefficients[terms - 1]);
+    if constexpr (wide_terms < terms) {
+        const auto u_narrow = static_cast<uint64_t>(u >> 63);
+        auto tail = static_cast<uint64_t>(sum >> 63);
+#pragma GCC unroll 8
+        for (int k = terms - 2; k >= wide_terms; --k) {
+            tail = static_cast<uint64_t>(wide(coefficients[k]) >> 63) -
+                   high_word(Uint128{u_narrow} * tail);
+        }
+        sum = Uint128{tail} << 63;
+    }
+#pragma GCC unroll 8
+    for (int k = wide_terms - 1; k >= 0; --k) {
+        sum = wide(coefficients[k]) - multiply(u, sum);
+    }
+    return sum;
+}
+
+// Shifts right, giving 0 for shifts of 128 or more.
+constexpr Uint128 shift_right(Uint128 value, int shift) {
+    return shift >= 128 ? Uint128{0} : value >> shift;
+}
+
+// An approximation magnitude * 2^exponent of a positive value, within error * 2^exponent.
+struct Approximation {
+    Uint128 magnitude;
+    int exponent;
+    Uint128 error;
+};
+
+// The extended value nearest to the approximated one, when every value within the error bound
+// rounds the same way; nothing when the bound straddles a rounding boundary.
+[[gnu::always_inline]] inline std::optional<ExtendedBits> round_to_extended(
+    Approximation approximation, bool negative) {
+    if (approximation.magnitude == 0) {
+        return std::nullopt;
+    }
+    const int shift = std::countl_zero(high_word(approximation.magnitude)) +
+                      (high_word(approximation.magnitude) == 0
+                           ? std::countl_zero(low_word(approximation.magnitude))
+                           : 0);
+    if (shift > 32) {
+        return std::nullopt;  // never on the paths below; the error bound would overflow
+    }
+    const Uint128 magnitude = approximation.magnitude << shift;
+    const Uint128 error = approximation.error << shift;
+    int exponent = approximation.exponent - shift;
+
+    // Round to nearest. Between the error bound and the midpoint of two neighbours there is
+    // room, so the result is no tie and every value within the bound rounds alike. Values just
+    // below a power of two are covered too: they round up to it, as the approximation does.
+    constexpr uint64_t half = uint64_t{1} << 63;
+    const uint64_t rest = low_word(magnitude);
+    const uint64_t distance_to_midpoint = rest >= half ? rest - half : half - rest;
+    if (Uint128{distance_to_midpoint} <= error) {
+        return std::nullopt;
+    }
+    uint64_t significand = high_word(magnitude);
+    if (rest > half) {
+        ++significand;
+        if (significand == 0) {
+            significand = ExtendedBits::integer_bit;
+            ++exponent;
+        }
+    }
+    const int biased_exponent = exponent + 127 + ExtendedBits::exponent_bias;
+    return ExtendedBits{
+        significand,
+        static_cast<std::uint16_t>(biased_exponent | (negative ? ExtendedBits::sign_bit : 0))};
+}
+
+thread_local uint64_t fallback_count = 0;
+
+enum class Function { sine, cosine, arc_tangent };
+
+// The exact fallback: MPFR at the 64-bit significand in its widest exponent range (which holds
+// every argument and result as a normal number), leaving the caller's range and flags as they
+// were.
+ExtendedBits through_mpfr(Function function, double argument) {
+    const mpfr_exp_t caller_emin = mpfr_get_emin();
+    const mpfr_exp_t caller_emax = mpfr_get_emax();
+    const mpfr_flags_t caller_flags = mpfr_flags_save();
+    mpfr_set_emin(mpfr_get_emin_min());
+    mpfr_set_emax(mpfr_get_emax_max());
+    mpfr_t value;
+    mpfr_init2(value, 64);
+    mpfr_set_d(value, argument, MPFR_RNDN);
+    switch (function) {
+        case Function::sine:
+            mpfr_sin(value, value, MPFR_RNDN);
+            break;
+        case Function::cosine:
+            mpfr_cos(value, value, MPFR_RNDN);
+            break;
+        case Function::arc_tangent:
+            mpfr_atan(value, value, MPFR_RNDN);
+            break;
+    }
+    ExtendedBits bits;
+    if (mpfr_nan_p(value)) {
+        bits = {ExtendedBits::integer_bit | ExtendedBits::quiet_bit, ExtendedBits::exponent_mask};
+    } else if (mpfr_zero_p(value)) {
+        bits = {0, static_cast<std::uint16_t>(mpfr_signbit(value) ? ExtendedBits::sign_bit : 0)};
+    } else {
+        // value = significand * 2^(exponent - 64) with a 64-bit significand.
+        mpz_t significand;
+        mpz_init(significand);
+        const mpfr_exp_t exponent = mpfr_get_z_2exp(significand, value) + 64;
+        mpz_abs(significand, significand);
+        uint64_t words[1] = {0};
+        mpz_export(words, nullptr, -1, sizeof(uint64_t), 0, 0, significand);
+        mpz_clear(significand);
+        const long biased_exponent = exponent - 1 + ExtendedBits::exponent_bias;
+        bits = {words[0],
+                static_cast<std::uint16_t>(biased_exponent |
+                                           (mpfr_signbit(value) ? ExtendedBits::sign_bit : 0))};
+    }
+    mpfr_clear(value);
+    mpfr_set_emin(caller_emin);
+    mpfr_set_emax(caller_emax);
+    mpfr_flags_restore(caller_flags, MPFR_FLAGS_ALL);
+    return bits;
+}
+
+// A double in the extended format, exactly.
+ExtendedBits exactly(double value) {
+    const auto bits = std::bit_cast<uint64_t>(value);
+    const auto sign = static_cast<std::uint16_t>(bits >> 63 != 0 ? ExtendedBits::sign_bit : 0);
+    const auto biased = static_cast<int>((bits >> 52) & 0x7FF);
+    const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
+    if (biased == 0) {
+        if (fraction == 0) {
+            return {0, sign};
+        }
+        // A subnormal double, fraction * 2^-1074, is a normal extended value.
+        const int shift = std::countl_zero(fraction);
+        const int exponent = -1074 + 63 - shift;
+        return {fraction << shift,
+                static_cast<std::uint16_t>((exponent + ExtendedBits::exponent_bias) | sign)};
+    }
+    return {(fraction | (uint64_t{1} << 52)) << 11,
+            static_cast<std::uint16_t>((biased - 1023 + ExtendedBits::exponent_bias) | sign)};
+}
+
+// A positive finite double as its integer significand and power of two.
+struct Decomposed {
+    uint64_t significand;  // below 2^53, at least 2^52 for normal numbers
+    int exponent;          // the value is significand * 2^exponent
+};
+
+Decomposed decompose(double magnitude) {
+    const auto bits = std::bit_cast<uint64_t>(magnitude);
+    const auto biased = static_cast<int>(bits >> 52);
+    const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
+    if (biased == 0) {
+        return {fraction, -1074};
+    }
+    return {fraction | (uint64_t{1} << 52), biased - 1075};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sine and cosine.
+
+// Below this magnitude the sine rounds to the argument itself and the cosine to 1.
+constexpr double trigonometric_tiny = 0x1p-32;
+// Below pi/4 the argument needs no reduction (this double lies just below pi/4).
+constexpr double quarter_pi_below = 0x1.921fb54442d18p-1;
+constexpr double reduction_limit = 0x1p53;
+
+// The argument reduced to r = +-magnitude * 2^exponent, |r| <= pi/4, and the quadrant k of
+// x = r + k pi/2 modulo 4; magnitude is at least 2^126.
+struct Reduced {
+    Uint128 magnitude;
+    int exponent;
+    bool negative;
+    unsigned quadrant;
+};
+
+// Payne-Hanek reduction of pi/4 <= x < 2^53: x 2/pi from a 256-bit window of the bits of 2/pi,
+// exact in its integer part and within 2^-203 in its fraction. Nothing when the fraction is so
+// close to zero that this would not give it to 2^-132 relatively (no double below 2^53 comes
+// that close to a multiple of pi/2; the fallback keeps that no assumption).
+std::optional<Reduced> reduce(double magnitude) {
+    const Decomposed x = decompose(magnitude);
+    // x = m 2^e with -53 <= e <= 0: the window holds floor(2/pi * 2^(256 + e)), so that
+    // m * window has its binary point at bit 256.
+    const int shift = -x.exponent;
+    uint64_t window[4];  // most significant first
+    for (int word = 0; word < 4; ++word) {
+        const uint64_t above = word == 0 ? 0 : two_over_pi_words[word - 1];
+        window[word] = shift == 0 ? two_over_pi_words[word]
+                                  : (two_over_pi_words[word] >> shift) | (above << (64 - shift));
+    }
+    const uint64_t m = x.significand;
+    const Uint128 p0 = Uint128{m} * window[3];
+    const Uint128 p1 = Uint128{m} * window[2];
+    const Uint128 p2 = Uint128{m} * window[1];
+    const Uint128 p3 = Uint128{m} * window[0];
+    Uint128 carry = Uint128{high_word(p0)} + low_word(p1);
+    const uint64_t f0 = low_word(p0);
+    const uint64_t f1 = low_word(carry);
+    carry = (carry >> 64) + high_word(p1) + low_word(p2);
+    const uint64_t f2 = low_word(carry);
+    carry = (carry >> 64) + high_word(p2) + low_word(p3);
+    const uint64_t f3 = low_word(carry);
+    const uint64_t integer_part = high_word(carry) + high_word(p3);
+
+    Uint128 fraction_high = (Uint128{f3} << 64) | f2;
+    Uint128 fraction_low = (Uint128{f1} << 64) | f0;
+    unsigned quadrant = static_cast<unsigned>(integer_part & 3);
+    bool negative = false;
+    if (f3 >> 63 != 0) {
+        // A fraction of a half or more: to the next quadrant, with r = -(1 - fraction) pi/2.
+        ++quadrant;
+        negative = true;
+        fraction_low = ~fraction_low + 1;
+        fraction_high = ~fraction_high + (fraction_low == 0 ? 1 : 0);
+    }
+    if (fraction_high == 0) {
+        return std::nullopt;
+    }
+    const int leading_zeros = high_word(fraction_high) != 0
+                                  ? std::countl_zero(high_word(fraction_high))
+                                  : 64 + std::countl_zero(low_word(fraction_high));
+    if (leading_zeros > 70) {
+        return std::nullopt;
+    }
+    const Uint128 fraction = leading_zeros == 0 ? fraction_high
+                                                : (fraction_high << leading_zeros) |
+                                                      (fraction_low >> (128 - leading_zeros));
+    // |f| = fraction * 2^(-128 - leading_zeros); r = f pi/2.
+    return Reduced{multiply_high(fraction, wide(half_pi_fixed)), -127 - leading_zeros, negative,
+                   quadrant & 3};
+}
+
+// sin |r| (cosine false) or cos |r| (cosine true) of a reduced argument.
+Approximation sine_or_cosine(const Reduced& r, bool cosine) {
+    const Uint128 r_fixed = shift_right(r.magnitude, -(r.exponent + fraction_bits));
+    const auto index = static_cast<unsigned>((r_fixed + (Uint128{1} << 117)) >> 118);
+    if (index == 0) {
+        // |r| < 2^-10: the series, relative to r for the sine.
+        const Uint128 u = shift_right(multiply_high(r.magnitude, r.magnitude),
+                                      -2 * r.exponent - 2 * fraction_bits - 1);
+        if (cosine) {
+            return {alternating_series<6, 4>(u, cosine_coefficients), -fraction_bits, 8};
+        }
+        return {multiply(r.magnitude, alternating_series<5, 3>(u, sine_coefficients)), r.exponent,
+                128};
+    }
+    // r = j/512 + t with |t| <= 2^-10: the addition formulas from the table.
+    const Uint128 table_point = Uint128{index} << 118;
+    const bool t_negative = r_fixed < table_point;
+    const Uint128 t = t_negative ? table_point - r_fixed : r_fixed - table_point;
+    const Uint128 u = multiply(t, t);
+    const Uint128 sin_t = multiply(t, alternating_series<5, 3>(u, sine_coefficients));
+    const Uint128 cos_t = alternating_series<6, 4>(u, cosine_coefficients);
+    const Uint128 sin_a = wide(sin_table[index][0]);
+    const Uint128 cos_a = wide(sin_table[index][1]);
+    if (cosine) {
+        const Uint128 main = multiply(cos_a, cos_t);
+        const Uint128 side = multiply(sin_a, sin_t);
+        return {t_negative ? main + side : main - side, -fraction_bits, 32};
+    }
+    const Uint128 main = multiply(sin_a, cos_t);
+    const Uint128 side = multiply(cos_a, sin_t);
+    return {t_negative ? main - side : main + side, -fraction_bits, 32};
+}
+
+ExtendedBits sine_or_cosine_of(double radians, Function function) {
+    const bool cosine = function == Function::cosine;
+    const double magnitude = radians < 0 ? -radians : radians;
+    if (!(magnitude < reduction_limit)) {
+        return through_mpfr(function, radians);  // NaN, infinities and the slow large range
+    }
+    if (magnitude < trigonometric_tiny) {
+        return cosine ? ExtendedBits{ExtendedBits::integer_bit, ExtendedBits::exponent_bias}
+                      : exactly(radians);
+    }
+    Reduced r{};
+    if (magnitude < quarter_pi_below) {
+        const Decomposed x = decompose(magnitude);
+        r = {Uint128{x.significand} << 75, x.exponent - 75, false, 0};
+    } else {
+        const std::optional<Reduced> reduced = reduce(magnitude);
+        if (!reduced) {
+            ++fallback_count;
+            return through_mpfr(function, radians);
+        }
+        r = *reduced;
+    }
+    // sin x and cos x from sin r and cos r by the quadrant; sin(-x) = -sin x.
+    const bool take_cosine = cosine != ((r.quadrant & 1) != 0);
+    bool negative = false;
+    if (cosine) {
+        negative = r.quadrant == 1 || r.quadrant == 2;
+        if (r.quadrant == 1 || r.quadrant == 3) {
+            negative = negative != r.negative;  // -sin r and sin r
+        }
+    } else {
+        negative = r.quadrant >= 2;
+        if (r.quadrant == 0 || r.quadrant == 2) {
+            negative = negative != r.negative;
+        }
+        negative = negative != (radians < 0);
+    }
+    const std::optional<ExtendedBits> rounded =
+        round_to_extended(sine_or_cosine(r, take_cosine), negative);
+    if (!rounded) {
+        ++fallback_count;
+        return through_mpfr(function, radians);
+    }
+    return *rounded;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Arc tangent.
+
+// Below this magnitude the arc tangent rounds to the argument itself.
+constexpr double arc_tangent_tiny = 0x1p-33;
+
+// num / den for a fixed-point den in (1/2, 2) and a quotient below 2: a double reciprocal
+// (relative error eps < 2^-51.9) and one correction step from the residual, which leaves
+// v eps^2 + 10 units.
+[[gnu::always_inline]] inline Uint128 divide(Uint128 numerator, Uint128 denominator) {
+    // Through signed 64-bit integers, which convert to and from double in one instruction; the
+    // reciprocal, in (1/2, 2) with 53 bits, times 2^62 is a whole number.
+    const double denominator_double =
+        static_cast<double>(static_cast<std::int64_t>(high_word(denominator) >> 1)) * 0x1p-62;
+    const uint64_t reciprocal =
+        static_cast<uint64_t>(static_cast<std::int64_t>((1.0 / denominator_double) * 0x1p62)) << 1;
+    Uint128 quotient = multiply_by_reciprocal(numerator, reciprocal);
+    const Uint128 residual = numerator - multiply(quotient, denominator);
+    if (residual >> 127 != 0) {
+        return quotient - multiply_by_reciprocal(~residual + 1, reciprocal);
+    }
+    return quotient + multiply_by_reciprocal(residual, reciprocal);
+}
+
+// atan v for 0 <= v <= 2^-9 (a little more), fixed point.
+inline Uint128 arc_tangent_series(Uint128 v) {
+    return multiply(v, alternating_series<7, 3>(multiply(v, v), atan_coefficients));
+}
+
+// atan x for x >= 2^-33, x finite or infinite.
+Approximation positive_arc_tangent(double x) {
+    if (x < 1.0) {
+        const auto index = static_cast<unsigned>(x * 256.0 + 0.5);
+        const Decomposed d = decompose(x);
+        if (index == 0) {
+            // x < 2^-9: the series relative to x.
+            const Uint128 magnitude = Uint128{d.significand} << 75;
+            const int exponent = d.exponent - 75;
+            const Uint128 u = shift_right(multiply_high(magnitude, magnitude),
+                                          -2 * exponent - 2 * fraction_bits - 1);
+            return {multiply(magnitude, alternating_series<7, 3>(u, atan_coefficients)), exponent,
+                    4096};
+        }
+        // atan x = atan c + atan((x - c) / (1 + x c)) with c = j/256, |x - c| <= 2^-9.
+        const Uint128 x_fixed = Uint128{d.significand} << (d.exponent + fraction_bits);
+        const Uint128 c_fixed = Uint128{index} << 119;
+        const bool v_negative = x_fixed < c_fixed;
+        const Uint128 numerator = v_negative ? c_fixed - x_fixed : x_fixed - c_fixed;
+        const Uint128 denominator = one + (x_fixed >> 8) * index;
+        const Uint128 atan_v = arc_tangent_series(divide(numerator, denominator));
+        const Uint128 atan_c = wide(atan_table[index]);
+        return {v_negative ? atan_c - atan_v : atan_c + atan_v, -fraction_bits, 32768};
+    }
+    const Uint128 half_pi = wide(half_pi_fixed);
+    if (x > 0x1p1000) {
+        // atan x = pi/2 - 1/x + ..., and 1/x is far below the last place.
+        return {half_pi, -fraction_bits, 2};
+    }
+    // atan x = pi/2 - atan(1/x), and atan(1/x) = atan c + atan v with c = j/256 near 1/x and
+    // v = (1 - c x) / (x + c); numerator and denominator are scaled by 2^-(e + 1) for
+    // 2^e <= x < 2^(e + 1), which keeps them exact in fixed point.
+    const auto index = static_cast<unsigned>(256.0 / x + 0.5);
+    const Decomposed d = decompose(x);
+    const int e = d.exponent + 52;
+    if (index == 0) {
+        // x > 512: v = 1/x = (1 / mantissa) 2^-e.
+        const Uint128 reciprocal = divide(one, Uint128{d.significand} << 75);
+        const Uint128 u = shift_right(multiply(reciprocal, reciprocal), 2 * e);
+        const Uint128 atan_v =
+            shift_right(multiply(reciprocal, alternating_series<7, 3>(u, atan_coefficients)), e);
+        return {half_pi - atan_v, -fraction_bits, 32768};
+    }
+    const Uint128 x_scaled = Uint128{d.significand} << 74;  // x 2^-(e + 1), in [1/2, 1)
+    const Uint128 c_x_scaled = (x_scaled >> 8) * index;
+    const Uint128 one_scaled = Uint128{1} << (126 - e);
+    const bool v_negative = one_scaled < c_x_scaled;
+    const Uint128 numerator = v_negative ? c_x_scaled - one_scaled : one_scaled - c_x_scaled;
+    const Uint128 denominator = x_scaled + (Uint128{index} << (118 - e));
+    const Uint128 atan_v = arc_tangent_series(divide(numerator, denominator));
+    const Uint128 rest = half_pi - wide(atan_table[index]);
+    return {v_negative ? rest + atan_v : rest - atan_v, -fraction_bits, 32768};
+}
+
+}  // namespace
+
+ExtendedBits correctly_rounded_sin(double radians) {
+    return sine_or_cosine_of(radians, Function::sine);
+}
+
+ExtendedBits correctly_rounded_cos(double radians) {
+    return sine_or_cosine_of(radians, Function::cosine);
+}
+
+ExtendedBits correctly_rounded_atan(double value) {
+    const bool negative = value < 0;
+    const double magnitude = negative ? -value : value;
+    if (!(magnitude >= arc_tangent_tiny)) {
+        return magnitude != magnitude ? through_mpfr(Function::arc_tangent, value) : exactly(value);
+    }
+    const std::optional<ExtendedBits> rounded =
+        round_to_extended(positive_arc_tangent(magnitude), negative);
+    if (!rounded) {
+        ++fallback_count;
+        return through_mpfr(Function::arc_tangent, value);
+    }
+    return *rounded;
+}
+
+std::uint64_t correctly_rounded_fallbacks() {
+    return fallback_count;
+}
+
+}  // namespace varnosk::numeric

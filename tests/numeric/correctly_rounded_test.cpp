@@ -1,0 +1,174 @@
+// The correctly rounded sine, cosine and arc tangent against MPFR: a sweep of arguments over the
+// ranges the stages use and the hard places, the edges of the domains, and the fallback.
+#include "numeric/correctly_rounded.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+#include "support/correctly_rounded_sweep.hpp"
+
+namespace {
+
+using varnosk::numeric::correctly_rounded_atan;
+using varnosk::numeric::correctly_rounded_cos;
+using varnosk::numeric::correctly_rounded_fallbacks;
+using varnosk::numeric::correctly_rounded_sin;
+using varnosk::numeric::ExtendedBits;
+using varnosk::test_support::evaluate;
+using varnosk::test_support::mpfr_reference;
+using varnosk::test_support::RoundedFunction;
+
+constexpr double infinity = std::numeric_limits<double>::infinity();
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+
+std::string shown(const ExtendedBits& bits) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%04x:%016llx", bits.sign_exponent,
+                  static_cast<unsigned long long>(bits.significand));
+    return text;
+}
+
+std::string shown(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%a", value);
+    return text;
+}
+
+// Arguments per function: VARNOSK_CRMATH_COUNT, or a count that keeps a sanitizer build quick.
+// VARNOSK_CRMATH_THREADS=1 keeps the sweep on one thread (for an emulator without threads).
+std::uint64_t sweep_count() {
+    if (const char* text = std::getenv("VARNOSK_CRMATH_COUNT")) {
+        return std::strtoull(text, nullptr, 10);
+    }
+#if defined(__SANITIZE_ADDRESS__)
+    return 100000;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return 100000;
+#endif
+#endif
+    return 2000000;
+}
+
+class CorrectlyRounded : public testing::TestWithParam<RoundedFunction> {};
+
+TEST_P(CorrectlyRounded, SweepMatchesMpfrBitForBit) {
+    const auto result = varnosk::test_support::sweep(GetParam(), sweep_count(), 1);
+    EXPECT_EQ(result.compared, sweep_count());
+    EXPECT_EQ(result.differences, 0U);
+    for (const auto& difference : result.first_differences) {
+        ADD_FAILURE() << name_of(GetParam()) << "(" << shown(difference.argument) << ") gave "
+                      << shown(difference.got) << ", MPFR " << shown(difference.expected);
+    }
+}
+
+TEST_P(CorrectlyRounded, HardCasesMatchMpfr) {
+    for (const double argument : varnosk::test_support::hard_arguments(GetParam())) {
+        for (const double signed_argument : {argument, -argument}) {
+            EXPECT_EQ(shown(evaluate(GetParam(), signed_argument)),
+                      shown(mpfr_reference(GetParam(), signed_argument)))
+                << shown(signed_argument);
+        }
+    }
+}
+
+TEST_P(CorrectlyRounded, EdgesMatchMpfr) {
+    // Zeros, tiny and subnormal arguments, the points where the evaluation changes its way,
+    // the largest arguments, infinities and not-a-numbers.
+    for (const double argument : {0.0,
+                                  0x1p-1074,
+                                  0x1p-1022,
+                                  1e-300,
+                                  0x1.fffffffffffffp-34,
+                                  0x1p-33,
+                                  0x1.fffffffffffffp-33,
+                                  0x1p-32,
+                                  0x1.0000000000001p-32,
+                                  0x1p-10,
+                                  0x1p-9,
+                                  0.5,
+                                  0.78539816339744828,
+                                  0.78539816339744839,
+                                  1.0,
+                                  1.5707963267948966,
+                                  3.1415926535897931,
+                                  512.0,
+                                  513.0,
+                                  1e6,
+                                  0x1.fffffffffffffp52,
+                                  0x1p53,
+                                  1e22,
+                                  0x1.fffffffffffffp1023,
+                                  infinity,
+                                  nan}) {
+        for (const double signed_argument : {argument, -argument}) {
+            EXPECT_EQ(shown(evaluate(GetParam(), signed_argument)),
+                      shown(mpfr_reference(GetParam(), signed_argument)))
+                << shown(signed_argument);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Functions, CorrectlyRounded,
+                         testing::Values(RoundedFunction::sin, RoundedFunction::cos,
+                                         RoundedFunction::atan),
+                         [](const testing::TestParamInfo<RoundedFunction>& function) {
+                             return std::string(name_of(function.param));
+                         });
+
+TEST(CorrectlyRoundedEdges, SignedZerosComeBackAsTheyAre) {
+    EXPECT_EQ(correctly_rounded_sin(-0.0), (ExtendedBits{0, ExtendedBits::sign_bit}));
+    EXPECT_EQ(correctly_rounded_atan(-0.0), (ExtendedBits{0, ExtendedBits::sign_bit}));
+    EXPECT_EQ(correctly_rounded_sin(0.0), (ExtendedBits{0, 0}));
+    EXPECT_EQ(correctly_rounded_cos(-0.0),
+              (ExtendedBits{ExtendedBits::integer_bit, ExtendedBits::exponent_bias}));
+}
+
+TEST(CorrectlyRoundedEdges, InfinitiesGiveTheQuarterTurnsAndTheTrigonometryNotANumber) {
+    const ExtendedBits half_pi{0xC90FDAA22168C235ULL, ExtendedBits::exponent_bias};
+    EXPECT_EQ(correctly_rounded_atan(infinity), half_pi);
+    EXPECT_EQ(
+        correctly_rounded_atan(-infinity),
+        (ExtendedBits{half_pi.significand, ExtendedBits::exponent_bias | ExtendedBits::sign_bit}));
+    EXPECT_TRUE(correctly_rounded_sin(infinity).is_nan());
+    EXPECT_TRUE(correctly_rounded_cos(-infinity).is_nan());
+    EXPECT_TRUE(correctly_rounded_atan(nan).is_nan());
+}
+
+// cos 2^-32 = 1 - 2^-65 + 2^-128/24 - ...: just above the midpoint between 1 - 2^-64 and 1,
+// closer than the fast evaluation can tell, so it takes the exact fallback.
+TEST(CorrectlyRoundedFallback, DecidesWhatTheFastEvaluationCannot) {
+    const std::uint64_t before = correctly_rounded_fallbacks();
+    EXPECT_EQ(correctly_rounded_cos(0x1p-32),
+              (ExtendedBits{ExtendedBits::integer_bit, ExtendedBits::exponent_bias}));
+    EXPECT_EQ(correctly_rounded_fallbacks(), before + 1);
+}
+
+// The fallback works in MPFR's widest exponent range whatever range the caller has set, and
+// gives the caller's range and flags back.
+TEST(CorrectlyRoundedFallback, LeavesTheCallersMpfrStateAsItWas) {
+    const mpfr_exp_t emin = mpfr_get_emin();
+    const mpfr_exp_t emax = mpfr_get_emax();
+    mpfr_set_emin(-100);
+    mpfr_set_emax(100);
+    mpfr_clear_flags();
+    const ExtendedBits near_one = correctly_rounded_cos(0x1p-32);
+    const ExtendedBits of_large = correctly_rounded_sin(1e300);  // beyond 2^53: through MPFR
+    const mpfr_exp_t emin_after = mpfr_get_emin();
+    const mpfr_exp_t emax_after = mpfr_get_emax();
+    const mpfr_flags_t flags_after = mpfr_flags_save();
+    mpfr_set_emin(emin);
+    mpfr_set_emax(emax);
+    EXPECT_EQ(emin_after, -100);
+    EXPECT_EQ(emax_after, 100);
+    EXPECT_EQ(flags_after, 0U);
+    EXPECT_EQ(near_one, mpfr_reference(RoundedFunction::cos, 0x1p-32));
+    EXPECT_EQ(of_large, mpfr_reference(RoundedFunction::sin, 1e300));
+}
+
+}  // namespace
