@@ -39,11 +39,15 @@ std::string shown(double value) {
     return text;
 }
 
-// Arguments per function: VARNOSK_CRMATH_COUNT, or a count that keeps a sanitizer build quick.
+// Arguments per function: VARNOSK_CRMATH_COUNT, or a count that keeps a sanitizer build and a
+// run under the user-mode emulator (VARNOSK_UNDER_EMULATOR) quick.
 // VARNOSK_CRMATH_THREADS=1 keeps the sweep on one thread (for an emulator without threads).
 std::uint64_t sweep_count() {
     if (const char* text = std::getenv("VARNOSK_CRMATH_COUNT")) {
         return std::strtoull(text, nullptr, 10);
+    }
+    if (std::getenv("VARNOSK_UNDER_EMULATOR") != nullptr) {
+        return 200000;
     }
 #if defined(__SANITIZE_ADDRESS__)
     return 100000;

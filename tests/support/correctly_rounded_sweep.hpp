@@ -248,11 +248,15 @@ struct SweepResult {
     std::vector<Difference> first_differences;
 };
 
-/// The threads of a sweep: VARNOSK_CRMATH_THREADS, else one per core. With 1 the sweep runs on
-/// the calling thread alone (for emulators whose threads do not run).
+/// The threads of a sweep: VARNOSK_CRMATH_THREADS, else one per core, or one under the
+/// user-mode emulator (VARNOSK_UNDER_EMULATOR), whose threads do not run. With 1 the sweep runs
+/// on the calling thread alone.
 inline unsigned sweep_threads() {
     if (const char* text = std::getenv("VARNOSK_CRMATH_THREADS")) {
         return std::max(1U, static_cast<unsigned>(std::strtoul(text, nullptr, 10)));
+    }
+    if (std::getenv("VARNOSK_UNDER_EMULATOR") != nullptr) {
+        return 1;
     }
     return std::max(1U, std::thread::hardware_concurrency());
 }
