@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "numeric/truncate.hpp"
+
 namespace varnosk::numeric {
 
 namespace {
@@ -17,6 +19,11 @@ constexpr float exact_steps_limit = 134217728.0f;
 // also the step value + step on the negative value of the same magnitude, with the sign turned.
 Real32 step_toward_zero(Real32 magnitude, float step) {
     return store(Extended(magnitude) - step);
+}
+
+// The exponent k of the binade [2^k, 2^(k+1)) of a normal positive float.
+int binade_exponent(Real32 value) {
+    return static_cast<int>((value.bits() >> 23) & 0xFF) - 127;
 }
 
 // The whole value of a float of 2^27 or more, below 2^63.
@@ -40,9 +47,7 @@ Real32 take_steps_to_exact_range(Real32 magnitude, float step) {
         if (first.bits() == magnitude.bits()) {
             return magnitude;  // the step no longer shows, or an infinity
         }
-        int exponent = 0;
-        static_cast<void>(std::frexp(magnitude.value(), &exponent));
-        const std::int64_t binade_floor = std::int64_t{1} << (exponent - 1);
+        const std::int64_t binade_floor = std::int64_t{1} << binade_exponent(magnitude);
         if (whole(first) < binade_floor) {
             magnitude = first;
             continue;
@@ -61,14 +66,18 @@ Real32 take_steps_to_exact_range(Real32 magnitude, float step) {
     return magnitude;
 }
 
-// The remainder of an exact magnitude by the step: a remainder of two floats is a float, so
-// the float operation gives it exactly.
-float exact_remainder(Real32 magnitude, float step) {
-    return std::fmod(magnitude.value(), step);
+// The remainder of an exact magnitude below 2^27 by the step, exactly. The magnitude has 24
+// significant bits, so its quotient by a whole step lies further from the next whole number
+// than 2^-24 of itself, and the extended quotient truncates to the exact whole quotient; the
+// product of that (below 2^24) and the step, and the difference, are exact as well.
+Extended exact_remainder(Real32 magnitude, float step) {
+    const Extended whole_quotient(truncate_toward_zero(Extended(magnitude) / step));
+    return Extended(magnitude) - whole_quotient * step;
 }
 
 void check_step(float step) {
-    assert(step > 0.0f && step < 0x1p24f && std::fmod(step, 8.0f) == 0.0f);
+    assert(step > 0.0f && step < 0x1p24f && static_cast<std::int32_t>(step) % 8 == 0 &&
+           static_cast<float>(static_cast<std::int32_t>(step)) == step);
     static_cast<void>(step);
 }
 
@@ -83,11 +92,11 @@ Real32 subtract_steps_while_above(Real32 value, float step) {
     if (magnitude.value() >= exact_steps_limit) {
         return magnitude;
     }
-    const float remainder = exact_remainder(magnitude, step);
-    if (remainder == 0.0f) {
+    const Extended remainder = exact_remainder(magnitude, step);
+    if (remainder.is_zero()) {
         return Real32(step);  // the last step lands on the step itself, which is not above it
     }
-    return store(Extended(remainder));
+    return store(remainder);
 }
 
 Real32 add_steps_while_negative(Real32 value, float step) {
@@ -99,12 +108,12 @@ Real32 add_steps_while_negative(Real32 value, float step) {
     if (magnitude.value() >= exact_steps_limit) {
         return store(-Extended(magnitude));
     }
-    const float remainder = exact_remainder(magnitude, step);
-    if (remainder == 0.0f) {
+    const Extended remainder = exact_remainder(magnitude, step);
+    if (remainder.is_zero()) {
         return Real32(0.0f);  // -step + step is +0
     }
     // The last step, from -remainder, is the one that can round: -1e-9 + 360 stores 360.
-    return store(-Extended(remainder) + step);
+    return store(-remainder + step);
 }
 
 }  // namespace varnosk::numeric

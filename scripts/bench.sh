@@ -5,8 +5,8 @@
 #             the median of the ratios of 31 rounds of 100 runs each     (target <= 1.3)
 #   peak resident memory                         (target < 8 MiB)
 #   mixed passes per second, both backends side by side: the five planets and the typed path
-#   over many dates, run alternately five times each, the median   (x87 at least as fast as the
-#   baseline, when one is named; soft >= 10000)
+#   over many dates, run alternately five times each, the median   (x87 at least 1.6 times a
+#   named baseline with the C library's sine, cosine and arc tangent; soft >= 50000)
 # then runs the in-process benchmarks of one pass on each path, and of the correctly rounded
 # sine, cosine and arc tangent beside the C library's long-double functions.
 #
@@ -124,12 +124,14 @@ echo "   passes/s   $rate (>= 100000): $(verdict "$(awk -v r="$rate" 'BEGIN { pr
 echo "   start-up   $ratio times /bin/true (<= 1.3): $(verdict "$(awk -v r="$ratio" 'BEGIN { print (r <= 1.3) }')")"
 echo "   memory     $peak_rss KiB (< 8192 KiB): $(verdict $((peak_rss < 8192)))"
 if [[ -n ${mixed_rate[baseline]:-} ]]; then
-  echo "   mixed x87  ${mixed_rate[x87]} passes/s, the baseline ${mixed_rate[baseline]} (at least as fast, within 3%):" \
-       "$(verdict "$(awk -v r="${mixed_rate[x87]}" -v b="${mixed_rate[baseline]}" 'BEGIN { print (r >= 0.97 * b) }')")"
+  speedup=$(awk -v r="${mixed_rate[x87]}" -v b="${mixed_rate[baseline]}" 'BEGIN { printf "%.2f", r / b }')
+  echo "   mixed x87  ${mixed_rate[x87]} passes/s, $speedup times the baseline's ${mixed_rate[baseline]}" \
+       "(>= 1.6 against a build with the C library's functions):" \
+       "$(verdict "$(awk -v s="$speedup" 'BEGIN { print (s >= 1.6) }')")"
 else
   echo "   mixed x87  ${mixed_rate[x87]} passes/s (VARNOSK_BENCH_BASELINE names a build to compare with)"
 fi
-echo "   mixed soft ${mixed_rate[soft]} passes/s (>= 10000): $(verdict "$(awk -v r="${mixed_rate[soft]}" 'BEGIN { print (r >= 10000) }')")"
+echo "   mixed soft ${mixed_rate[soft]} passes/s (>= 50000): $(verdict "$(awk -v r="${mixed_rate[soft]}" 'BEGIN { print (r >= 50000) }')")"
 
 echo "== in-process benchmarks of one pass"
 "$build/bench/varnosk_bench" --benchmark_min_time=0.5
