@@ -57,17 +57,7 @@ int compare(std::uint64_t count, std::uint64_t seed) {
 std::uint64_t midpoint_distance(RoundedFunction function, double argument, mpfr_t value,
                                 mpz_t significand) {
     mpfr_set_d(value, argument, MPFR_RNDN);
-    switch (function) {
-        case RoundedFunction::sin:
-            mpfr_sin(value, value, MPFR_RNDN);
-            break;
-        case RoundedFunction::cos:
-            mpfr_cos(value, value, MPFR_RNDN);
-            break;
-        case RoundedFunction::atan:
-            mpfr_atan(value, value, MPFR_RNDN);
-            break;
-    }
+    mpfr_apply(function, value);
     if (!mpfr_number_p(value) || mpfr_zero_p(value)) {
         return UINT64_MAX;
     }

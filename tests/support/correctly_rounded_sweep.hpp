@@ -53,13 +53,8 @@ inline ExtendedBits evaluate(RoundedFunction function, double argument) {
     return {};
 }
 
-/// The function value rounded by MPFR to a 64-bit significand, in the extended layout. The
-/// significand is read as the integer |value| * 2^(64 - exponent), independently of how the
-/// kernel reads its own fallback.
-inline ExtendedBits mpfr_reference(RoundedFunction function, double argument) {
-    mpfr_t value;
-    mpfr_init2(value, 64);
-    mpfr_set_d(value, argument, MPFR_RNDN);
+/// The function of a value in place, by MPFR at the value's precision, rounded to nearest.
+inline void mpfr_apply(RoundedFunction function, mpfr_t value) {
     switch (function) {
         case RoundedFunction::sin:
             mpfr_sin(value, value, MPFR_RNDN);
@@ -71,6 +66,16 @@ inline ExtendedBits mpfr_reference(RoundedFunction function, double argument) {
             mpfr_atan(value, value, MPFR_RNDN);
             break;
     }
+}
+
+/// The function value rounded by MPFR to a 64-bit significand, in the extended layout. The
+/// significand is read as the integer |value| * 2^(64 - exponent), independently of how the
+/// kernel reads its own fallback.
+inline ExtendedBits mpfr_reference(RoundedFunction function, double argument) {
+    mpfr_t value;
+    mpfr_init2(value, 64);
+    mpfr_set_d(value, argument, MPFR_RNDN);
+    mpfr_apply(function, value);
     ExtendedBits bits;
     if (mpfr_nan_p(value)) {
         bits = {ExtendedBits::integer_bit | ExtendedBits::quiet_bit, ExtendedBits::exponent_mask};
