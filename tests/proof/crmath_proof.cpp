@@ -98,6 +98,7 @@ int search(RoundedFunction function, std::uint64_t count, std::uint64_t seed) {
             }
             mpz_clear(significand);
             mpfr_clear(value);
+            mpfr_free_cache();  // MPFR's caches of constants belong to the thread that ends here
         });
     }
     for (std::thread& worker : workers) {

@@ -303,7 +303,10 @@ inline SweepResult sweep(RoundedFunction function, std::uint64_t count, std::uin
         return total;
     }
     for (unsigned t = 0; t < threads; ++t) {
-        workers.emplace_back(work, t);
+        workers.emplace_back([&work, t] {
+            work(t);
+            mpfr_free_cache();  // MPFR's caches of constants belong to the thread that ends here
+        });
     }
     for (std::thread& worker : workers) {
         worker.join();
