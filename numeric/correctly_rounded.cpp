@@ -3,11 +3,14 @@
 // numeric/correctly_rounded.md derives the error bounds used below.
 #include "numeric/correctly_rounded.hpp"
 
+#include <dlfcn.h>
 #include <gmp.h>
 #include <mpfr.h>
 
 #include <bit>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 namespace varnosk::numeric {
@@ -162,52 +165,122 @@ thread_local uint64_t fallback_count = 0;
 
 enum class Function { sine, cosine, arc_tangent };
 
+// The entry points of MPFR that the exact fallback calls. Where the hardware steps serve the
+// rest of the program (the x87 backend), nothing else needs MPFR, and the library is loaded at
+// run time, when the first fallback is taken: a run that takes none loads nothing of it.
+struct MpfrEntries {
+    decltype(&mpfr_get_emin) get_emin;
+    decltype(&mpfr_get_emax) get_emax;
+    decltype(&mpfr_set_emin) set_emin;
+    decltype(&mpfr_set_emax) set_emax;
+    decltype(&mpfr_get_emin_min) get_emin_min;
+    decltype(&mpfr_get_emax_max) get_emax_max;
+    decltype(&mpfr_flags_save) flags_save;
+    decltype(&mpfr_flags_restore) flags_restore;
+    decltype(&mpfr_init2) init2;
+    decltype(&mpfr_clear) clear;
+    decltype(&mpfr_set_d) set_d;
+    decltype(&mpfr_sin) sin;
+    decltype(&mpfr_cos) cos;
+    decltype(&mpfr_atan) atan;
+};
+
+#if VARNOSK_MPFR_AT_RUN_TIME
+
+template <class Pointer>
+bool resolve(void* library, const char* name, Pointer& entry) {
+    entry = reinterpret_cast<Pointer>(::dlsym(library, name));
+    return entry != nullptr;
+}
+
+const MpfrEntries& mpfr_entries() {
+    static const MpfrEntries entries = [] {
+        MpfrEntries found{};
+        void* const library = ::dlopen("libmpfr.so.6", RTLD_NOW | RTLD_LOCAL);
+        const bool complete =
+            library != nullptr && resolve(library, "mpfr_get_emin", found.get_emin) &&
+            resolve(library, "mpfr_get_emax", found.get_emax) &&
+            resolve(library, "mpfr_set_emin", found.set_emin) &&
+            resolve(library, "mpfr_set_emax", found.set_emax) &&
+            resolve(library, "mpfr_get_emin_min", found.get_emin_min) &&
+            resolve(library, "mpfr_get_emax_max", found.get_emax_max) &&
+            resolve(library, "mpfr_flags_save", found.flags_save) &&
+            resolve(library, "mpfr_flags_restore", found.flags_restore) &&
+            resolve(library, "mpfr_init2", found.init2) &&
+            resolve(library, "mpfr_clear", found.clear) &&
+            resolve(library, "mpfr_set_d", found.set_d) &&
+            resolve(library, "mpfr_sin", found.sin) && resolve(library, "mpfr_cos", found.cos) &&
+            resolve(library, "mpfr_atan", found.atan);
+        if (!complete) {
+            // No value can be given without it, and a wrong one must not be printed.
+            std::fprintf(stderr,
+                         "varnosk: an exact function value needs GNU MPFR (libmpfr.so.6): %s\n",
+                         library == nullptr ? ::dlerror() : "a function is missing");
+            std::exit(1);
+        }
+        return found;
+    }();
+    return entries;
+}
+
+#else
+
+const MpfrEntries& mpfr_entries() {
+    static constexpr MpfrEntries entries = {
+        &mpfr_get_emin,     &mpfr_get_emax,     &mpfr_set_emin,   &mpfr_set_emax,
+        &mpfr_get_emin_min, &mpfr_get_emax_max, &mpfr_flags_save, &mpfr_flags_restore,
+        &mpfr_init2,        &mpfr_clear,        &mpfr_set_d,      &mpfr_sin,
+        &mpfr_cos,          &mpfr_atan};
+    return entries;
+}
+
+#endif
+
 // The exact fallback: MPFR at the 64-bit significand in its widest exponent range (which holds
 // every argument and result as a normal number), leaving the caller's range and flags as they
 // were.
 ExtendedBits through_mpfr(Function function, double argument) {
-    const mpfr_exp_t caller_emin = mpfr_get_emin();
-    const mpfr_exp_t caller_emax = mpfr_get_emax();
-    const mpfr_flags_t caller_flags = mpfr_flags_save();
-    mpfr_set_emin(mpfr_get_emin_min());
-    mpfr_set_emax(mpfr_get_emax_max());
+    const MpfrEntries& mpfr = mpfr_entries();
+    const mpfr_exp_t caller_emin = mpfr.get_emin();
+    const mpfr_exp_t caller_emax = mpfr.get_emax();
+    const mpfr_flags_t caller_flags = mpfr.flags_save();
+    mpfr.set_emin(mpfr.get_emin_min());
+    mpfr.set_emax(mpfr.get_emax_max());
     mpfr_t value;
-    mpfr_init2(value, 64);
-    mpfr_set_d(value, argument, MPFR_RNDN);
+    mpfr.init2(value, 64);
+    mpfr.set_d(value, argument, MPFR_RNDN);
     switch (function) {
         case Function::sine:
-            mpfr_sin(value, value, MPFR_RNDN);
+            mpfr.sin(value, value, MPFR_RNDN);
             break;
         case Function::cosine:
-            mpfr_cos(value, value, MPFR_RNDN);
+            mpfr.cos(value, value, MPFR_RNDN);
             break;
         case Function::arc_tangent:
-            mpfr_atan(value, value, MPFR_RNDN);
+            mpfr.atan(value, value, MPFR_RNDN);
             break;
     }
     ExtendedBits bits;
+    const bool negative = mpfr_signbit(value) != 0;
+    const auto sign = static_cast<std::uint16_t>(negative ? ExtendedBits::sign_bit : 0);
     if (mpfr_nan_p(value)) {
         bits = {ExtendedBits::integer_bit | ExtendedBits::quiet_bit, ExtendedBits::exponent_mask};
     } else if (mpfr_zero_p(value)) {
-        bits = {0, static_cast<std::uint16_t>(mpfr_signbit(value) ? ExtendedBits::sign_bit : 0)};
+        bits = {0, sign};
     } else {
-        // value = significand * 2^(exponent - 64) with a 64-bit significand.
-        mpz_t significand;
-        mpz_init(significand);
-        const mpfr_exp_t exponent = mpfr_get_z_2exp(significand, value) + 64;
-        mpz_abs(significand, significand);
-        uint64_t words[1] = {0};
-        mpz_export(words, nullptr, -1, sizeof(uint64_t), 0, 0, significand);
-        mpz_clear(significand);
-        const long biased_exponent = exponent - 1 + ExtendedBits::exponent_bias;
-        bits = {words[0],
-                static_cast<std::uint16_t>(biased_exponent |
-                                           (mpfr_signbit(value) ? ExtendedBits::sign_bit : 0))};
+        // A regular number of 64-bit precision: one limb, its top bit set, the value in
+        // [2^(exponent - 1), 2^exponent).
+        static_assert(GMP_NUMB_BITS == 64, "one limb holds the 64-bit significand");
+        const auto significand = static_cast<uint64_t>(
+            *static_cast<const mp_limb_t*>(mpfr_custom_get_significand(value)));
+        const long biased_exponent =
+            static_cast<long>(mpfr_custom_get_exp(value)) - 1 + ExtendedBits::exponent_bias;
+        bits = {significand, static_cast<std::uint16_t>(biased_exponent | sign)};
     }
-    mpfr_clear(value);
-    mpfr_set_emin(caller_emin);
-    mpfr_set_emax(caller_emax);
-    mpfr_flags_restore(caller_flags, MPFR_FLAGS_ALL);
+    mpfr.clear(value);
+    mpfr.set_emin(caller_emin);
+    mpfr.set_emax(caller_emax);
+    mpfr.flags_restore(caller_flags, MPFR_FLAGS_ALL);
     return bits;
 }
 
