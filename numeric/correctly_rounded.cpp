@@ -183,6 +183,7 @@ struct MpfrEntries {
     decltype(&mpfr_sin) sin;
     decltype(&mpfr_cos) cos;
     decltype(&mpfr_atan) atan;
+    decltype(&mpfr_free_cache) free_cache;
 };
 
 #if VARNOSK_MPFR_AT_RUN_TIME
@@ -210,7 +211,8 @@ const MpfrEntries& mpfr_entries() {
             resolve(library, "mpfr_clear", found.clear) &&
             resolve(library, "mpfr_set_d", found.set_d) &&
             resolve(library, "mpfr_sin", found.sin) && resolve(library, "mpfr_cos", found.cos) &&
-            resolve(library, "mpfr_atan", found.atan);
+            resolve(library, "mpfr_atan", found.atan) &&
+            resolve(library, "mpfr_free_cache", found.free_cache);
         if (!complete) {
             // No value can be given without it, and a wrong one must not be printed.
             std::fprintf(stderr,
@@ -230,7 +232,7 @@ const MpfrEntries& mpfr_entries() {
         &mpfr_get_emin,     &mpfr_get_emax,     &mpfr_set_emin,   &mpfr_set_emax,
         &mpfr_get_emin_min, &mpfr_get_emax_max, &mpfr_flags_save, &mpfr_flags_restore,
         &mpfr_init2,        &mpfr_clear,        &mpfr_set_d,      &mpfr_sin,
-        &mpfr_cos,          &mpfr_atan};
+        &mpfr_cos,          &mpfr_atan,         &mpfr_free_cache};
     return entries;
 }
 
@@ -278,6 +280,9 @@ ExtendedBits through_mpfr(Function function, double argument) {
         bits = {significand, static_cast<std::uint16_t>(biased_exponent | sign)};
     }
     mpfr.clear(value);
+    // The constants that the functions cache (pi among them) are given back at once: fallbacks
+    // are rare, and a thread that ends would otherwise leave its cache behind.
+    mpfr.free_cache();
     mpfr.set_emin(caller_emin);
     mpfr.set_emax(caller_emax);
     mpfr.flags_restore(caller_flags, MPFR_FLAGS_ALL);
