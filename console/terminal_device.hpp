@@ -15,8 +15,9 @@ enum class Escapes {
     none,        ///< a terminal that takes none (TERM unset or "dumb"): plain text
 };
 
-/// The terminal does the cells, wrapping, scrolling and the echo of typed input (it stays in
-/// cooked mode); this device adds the colours, the clearing and the reset at the end.
+/// The terminal does the cells, wrapping and scrolling, and the echo of typed input (its own
+/// line mode, or the line editor when one reads the answers); this device adds the colours, the
+/// clearing and the reset at the end.
 ///
 /// Sequences sent:
 ///   SGR (Select Graphic Rendition)  ESC [ 0 ; Fg m       foreground of the attribute
