@@ -8,12 +8,11 @@
 #include <bit>
 
 #include "numeric/correctly_rounded.hpp"
+#include "numeric/mpfr_bits.hpp"
 
 namespace varnosk::numeric {
 
 namespace {
-
-static_assert(GMP_NUMB_BITS == 64, "one limb holds the 64-bit significand");
 
 constexpr mpfr_prec_t extended_precision = 64;
 // MPFR's exponents count a significand in [1/2, 1): the smallest subnormal 2^-16445 has the
@@ -54,30 +53,10 @@ class Number {
     mpfr_ptr get() { return value_; }
     mpfr_srcptr get() const { return value_; }
 
+    // The hardware's default not-a-number stands for MPFR's: negative, quiet, no payload.
     [[nodiscard]] ExtendedBits bits() const {
-        ExtendedBits bits;
-        const bool negative = mpfr_signbit(value_) != 0;
-        bits.sign_exponent = negative ? ExtendedBits::sign_bit : 0;
-        if (mpfr_nan_p(value_)) {
-            // The hardware's default not-a-number: negative, quiet, no payload.
-            bits.sign_exponent = ExtendedBits::sign_bit | ExtendedBits::exponent_mask;
-            bits.significand = ExtendedBits::integer_bit | ExtendedBits::quiet_bit;
-        } else if (mpfr_inf_p(value_)) {
-            bits.sign_exponent |= ExtendedBits::exponent_mask;
-            bits.significand = ExtendedBits::integer_bit;
-        } else if (!mpfr_zero_p(value_)) {
-            const mpfr_exp_t exponent = mpfr_get_exp(value_);
-            const std::uint64_t significand =
-                *static_cast<const mp_limb_t*>(mpfr_custom_get_significand(value_));
-            if (exponent >= normal_emin) {
-                bits.sign_exponent |= static_cast<std::uint16_t>(exponent + extended_bias - 1);
-                bits.significand = significand;
-            } else {
-                // Subnormalized, so the bits shifted out are zeros.
-                bits.significand = significand >> (normal_emin - exponent);
-            }
-        }
-        return bits;
+        return extended_bits_of(value_, {ExtendedBits::integer_bit | ExtendedBits::quiet_bit,
+                                         ExtendedBits::sign_bit | ExtendedBits::exponent_mask});
     }
 
     // True when the value lies outside the extended format's normal range, where the step has
@@ -195,9 +174,6 @@ ExtendedBits SoftBackend::cosine(double a) {
     return correctly_rounded_cos(a);
 }
 ExtendedBits SoftBackend::arc_tangent(double a) {
-    if (a != a) {
-        return quiet(widen(a));  // the not-a-number itself
-    }
     return correctly_rounded_atan(a);
 }
 

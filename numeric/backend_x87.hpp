@@ -72,12 +72,7 @@ struct X87Backend {
     // The correctly rounded functions, which the soft backend shares: the same bits on both.
     static Raw sine(double a) { return from_bits(correctly_rounded_sin(a)); }
     static Raw cosine(double a) { return from_bits(correctly_rounded_cos(a)); }
-    static Raw arc_tangent(double a) {
-        if (std::isnan(a)) {
-            return static_cast<Raw>(a);  // the not-a-number itself, made quiet
-        }
-        return from_bits(correctly_rounded_atan(a));
-    }
+    static Raw arc_tangent(double a) { return from_bits(correctly_rounded_atan(a)); }
     /// The decimal "digits e exponent", rounded once; beyond the range, an infinity.
     static Raw from_decimal(const char* text) { return std::strtold(text, nullptr); }
 };

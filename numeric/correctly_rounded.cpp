@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <optional>
 
+#include "numeric/mpfr_bits.hpp"
+
 namespace varnosk::numeric {
 
 namespace {
@@ -262,23 +264,9 @@ ExtendedBits through_mpfr(Function function, double argument) {
             mpfr.atan(value, value, MPFR_RNDN);
             break;
     }
-    ExtendedBits bits;
-    const bool negative = mpfr_signbit(value) != 0;
-    const auto sign = static_cast<std::uint16_t>(negative ? ExtendedBits::sign_bit : 0);
-    if (mpfr_nan_p(value)) {
-        bits = {ExtendedBits::integer_bit | ExtendedBits::quiet_bit, ExtendedBits::exponent_mask};
-    } else if (mpfr_zero_p(value)) {
-        bits = {0, sign};
-    } else {
-        // A regular number of 64-bit precision: one limb, its top bit set, the value in
-        // [2^(exponent - 1), 2^exponent).
-        static_assert(GMP_NUMB_BITS == 64, "one limb holds the 64-bit significand");
-        const auto significand = static_cast<uint64_t>(
-            *static_cast<const mp_limb_t*>(mpfr_custom_get_significand(value)));
-        const long biased_exponent =
-            static_cast<long>(mpfr_custom_get_exp(value)) - 1 + ExtendedBits::exponent_bias;
-        bits = {significand, static_cast<std::uint16_t>(biased_exponent | sign)};
-    }
+    // Every result is a normal number, or a positive default not-a-number.
+    const ExtendedBits bits = extended_bits_of(
+        value, {ExtendedBits::integer_bit | ExtendedBits::quiet_bit, ExtendedBits::exponent_mask});
     mpfr.clear(value);
     // The constants that the functions cache (pi among them) are given back at once: fallbacks
     // are rare, and a thread that ends would otherwise leave its cache behind.
@@ -287,26 +275,6 @@ ExtendedBits through_mpfr(Function function, double argument) {
     mpfr.set_emax(caller_emax);
     mpfr.flags_restore(caller_flags, MPFR_FLAGS_ALL);
     return bits;
-}
-
-// A double in the extended format, exactly.
-ExtendedBits exactly(double value) {
-    const auto bits = std::bit_cast<uint64_t>(value);
-    const auto sign = static_cast<std::uint16_t>(bits >> 63 != 0 ? ExtendedBits::sign_bit : 0);
-    const auto biased = static_cast<int>((bits >> 52) & 0x7FF);
-    const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
-    if (biased == 0) {
-        if (fraction == 0) {
-            return {0, sign};
-        }
-        // A subnormal double, fraction * 2^-1074, is a normal extended value.
-        const int shift = std::countl_zero(fraction);
-        const int exponent = -1074 + 63 - shift;
-        return {fraction << shift,
-                static_cast<std::uint16_t>((exponent + ExtendedBits::exponent_bias) | sign)};
-    }
-    return {(fraction | (uint64_t{1} << 52)) << 11,
-            static_cast<std::uint16_t>((biased - 1023 + ExtendedBits::exponent_bias) | sign)};
 }
 
 // A positive finite double as its integer significand and power of two.
@@ -441,7 +409,7 @@ ExtendedBits sine_or_cosine_of(double radians, Function function) {
     }
     if (magnitude < trigonometric_tiny) {
         return cosine ? ExtendedBits{ExtendedBits::integer_bit, ExtendedBits::exponent_bias}
-                      : exactly(radians);
+                      : widen(radians);
     }
     Reduced r{};
     if (magnitude < quarter_pi_below) {
@@ -576,7 +544,7 @@ ExtendedBits correctly_rounded_atan(double value) {
     const bool negative = value < 0;
     const double magnitude = negative ? -value : value;
     if (!(magnitude >= arc_tangent_tiny)) {
-        return magnitude != magnitude ? through_mpfr(Function::arc_tangent, value) : exactly(value);
+        return magnitude != magnitude ? through_mpfr(Function::arc_tangent, value) : widen(value);
     }
     const std::optional<ExtendedBits> rounded =
         round_to_extended(positive_arc_tangent(magnitude), negative);

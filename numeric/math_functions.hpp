@@ -58,6 +58,9 @@ template <class Backend>
 
 template <class Backend>
 [[nodiscard]] BasicExtended<Backend> basic_math_atan(double value) {
+    if (value != value) {
+        return BasicExtended<Backend>(value);  // the not-a-number itself, its sign kept
+    }
     return BasicExtended<Backend>::from_raw(Backend::arc_tangent(value));
 }
 

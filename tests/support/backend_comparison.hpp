@@ -92,6 +92,13 @@ inline ExtendedBits of_truth(bool v) {
 
 }  // namespace detail
 
+[[nodiscard]] inline std::string hex(ExtendedBits bits) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%04x:%016llx", bits.sign_exponent,
+                  static_cast<unsigned long long>(bits.significand));
+    return text;
+}
+
 /// The differences found, each a line naming the operation and both outcomes.
 class Findings {
   public:
@@ -110,10 +117,7 @@ class Findings {
         if (o.fault) {
             return "fault " + std::string(numeric::fault_kind_name(*o.fault));
         }
-        char text[64];
-        std::snprintf(text, sizeof text, "%04x:%016llx", o.bits.sign_exponent,
-                      static_cast<unsigned long long>(o.bits.significand));
-        return text + (o.report.empty() ? std::string() : " report \"" + o.report + "\"");
+        return hex(o.bits) + (o.report.empty() ? std::string() : " report \"" + o.report + "\"");
     }
     void add(std::string_view operation, std::string_view operands, const Outcome& hardware,
              const Outcome& soft) {
@@ -124,13 +128,6 @@ class Findings {
     std::vector<std::string> lines_;
     long compared_ = 0;
 };
-
-[[nodiscard]] inline std::string hex(ExtendedBits bits) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%04x:%016llx", bits.sign_exponent,
-                  static_cast<unsigned long long>(bits.significand));
-    return text;
-}
 
 /// Every operation of one extended operand, then of the pair: steps, comparisons, stores,
 /// conversions and truncations.
