@@ -16,6 +16,7 @@ using varnosk::numeric::correctly_rounded_atan;
 using varnosk::numeric::correctly_rounded_cos;
 using varnosk::numeric::correctly_rounded_fallbacks;
 using varnosk::numeric::correctly_rounded_sin;
+using varnosk::numeric::correctly_rounded_slow_evaluations;
 
 constexpr std::size_t argument_count = 4096;  // a power of two
 
@@ -59,11 +60,15 @@ const std::vector<double>& quotients() {
 
 template <typename Function>
 void run(benchmark::State& state, const std::vector<double>& values, Function function) {
+    const std::uint64_t slow_before = correctly_rounded_slow_evaluations();
     const std::uint64_t fallbacks_before = correctly_rounded_fallbacks();
     std::size_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(function(values[i++ & (argument_count - 1)]));
     }
+    state.counters["128-bit/call"] =
+        benchmark::Counter(static_cast<double>(correctly_rounded_slow_evaluations() - slow_before) /
+                           static_cast<double>(state.iterations()));
     state.counters["fallbacks/call"] =
         benchmark::Counter(static_cast<double>(correctly_rounded_fallbacks() - fallbacks_before) /
                            static_cast<double>(state.iterations()));

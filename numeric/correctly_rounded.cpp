@@ -163,6 +163,7 @@ struct Approximation {
         static_cast<std::uint16_t>(biased_exponent | (negative ? ExtendedBits::sign_bit : 0))};
 }
 
+thread_local uint64_t slow_evaluation_count = 0;
 thread_local uint64_t fallback_count = 0;
 
 enum class Function { sine, cosine, arc_tangent };
@@ -553,6 +554,10 @@ ExtendedBits correctly_rounded_atan(double value) {
         return through_mpfr(Function::arc_tangent, value);
     }
     return *rounded;
+}
+
+std::uint64_t correctly_rounded_slow_evaluations() {
+    return slow_evaluation_count;
 }
 
 std::uint64_t correctly_rounded_fallbacks() {

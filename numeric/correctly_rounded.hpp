@@ -21,8 +21,12 @@ namespace varnosk::numeric {
 /// not-a-number.
 [[nodiscard]] ExtendedBits correctly_rounded_atan(double value);
 
-/// How many calls on this thread so far were too close to a rounding boundary for the fast
-/// evaluation and went to the exact fallback.
+/// How many calls on this thread so far were too close to a rounding boundary for the quick
+/// evaluation and went on to the 128-bit one.
+[[nodiscard]] std::uint64_t correctly_rounded_slow_evaluations();
+
+/// How many calls on this thread so far were too close to a rounding boundary for the 128-bit
+/// evaluation as well and went to the exact fallback.
 [[nodiscard]] std::uint64_t correctly_rounded_fallbacks();
 
 }  // namespace varnosk::numeric

@@ -2,8 +2,9 @@
 //
 //   crmath_proof [count per function] [seed]
 //       compares each function on that many arguments of the sweep (default 100000000) and
-//       prints the count compared, the differences and the fallbacks taken; exits 1 on any
-//       difference. VARNOSK_CRMATH_THREADS sets the number of threads (default: one per core).
+//       prints the count compared, the differences, the 128-bit evaluations and the fallbacks
+//       taken; exits 1 on any difference. VARNOSK_CRMATH_THREADS sets the number of threads
+//       (default: one per core).
 //   crmath_proof search sin|cos|atan count [seed]
 //       prints the arguments among `count` drawn ones whose exact value lies within 2^-24 of
 //       the last place from a rounding boundary (the hard cases of the unit test).
@@ -35,11 +36,14 @@ int compare(std::uint64_t count, std::uint64_t seed) {
         const varnosk::test_support::SweepResult result =
             varnosk::test_support::sweep(function, count, seed);
         const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
-        std::printf("%-4s compared %llu, differences %llu, fallbacks %llu (%.1f s)\n",
-                    varnosk::test_support::name_of(function),
-                    static_cast<unsigned long long>(result.compared),
-                    static_cast<unsigned long long>(result.differences),
-                    static_cast<unsigned long long>(result.fallbacks), seconds.count());
+        std::printf(
+            "%-4s compared %llu, differences %llu, 128-bit evaluations %llu, fallbacks %llu "
+            "(%.1f s)\n",
+            varnosk::test_support::name_of(function),
+            static_cast<unsigned long long>(result.compared),
+            static_cast<unsigned long long>(result.differences),
+            static_cast<unsigned long long>(result.slow_evaluations),
+            static_cast<unsigned long long>(result.fallbacks), seconds.count());
         for (const auto& difference : result.first_differences) {
             std::printf("     %a: got ", difference.argument);
             print_bits(difference.got);

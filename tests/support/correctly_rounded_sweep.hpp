@@ -249,6 +249,7 @@ struct Difference {
 struct SweepResult {
     std::uint64_t compared = 0;
     std::uint64_t differences = 0;
+    std::uint64_t slow_evaluations = 0;
     std::uint64_t fallbacks = 0;
     std::vector<Difference> first_differences;
 };
@@ -274,6 +275,7 @@ inline SweepResult sweep(RoundedFunction function, std::uint64_t count, std::uin
     std::vector<std::thread> workers;
     const auto work = [&](unsigned t) {
         SweepResult own;
+        const std::uint64_t slow_before = numeric::correctly_rounded_slow_evaluations();
         const std::uint64_t fallbacks_before = numeric::correctly_rounded_fallbacks();
         for (std::uint64_t i = t; i < count; i += threads) {
             const double argument = sweep_argument(function, seed, i);
@@ -287,10 +289,12 @@ inline SweepResult sweep(RoundedFunction function, std::uint64_t count, std::uin
                 }
             }
         }
+        own.slow_evaluations = numeric::correctly_rounded_slow_evaluations() - slow_before;
         own.fallbacks = numeric::correctly_rounded_fallbacks() - fallbacks_before;
         const std::lock_guard<std::mutex> guard(lock);
         total.compared += own.compared;
         total.differences += own.differences;
+        total.slow_evaluations += own.slow_evaluations;
         total.fallbacks += own.fallbacks;
         for (const Difference& difference : own.first_differences) {
             if (total.first_differences.size() < 10) {
