@@ -312,11 +312,18 @@ struct Reduced {
     unsigned quadrant;
 };
 
-// Payne-Hanek reduction of pi/4 <= x < 2^53: x 2/pi from a 256-bit window of the bits of 2/pi,
-// exact in its integer part and within 2^-203 in its fraction. Nothing when the fraction is so
-// close to zero that this would not give it to 2^-132 relatively (no double below 2^53 comes
-// that close to a multiple of pi/2; the fallback keeps that no assumption).
-std::optional<Reduced> reduce(double magnitude) {
+// x 2/pi for pi/4 <= x < 2^53, by Payne-Hanek reduction: the quadrant and the fraction f in
+// [-1/2, 1/2] with x = (quadrant + f) pi/2 modulo 2 pi. |f| comes as 256 bits,
+// high * 2^-128 + low * 2^-256, from a 256-bit window of the bits of 2/pi: exact in the quadrant
+// and within 2^-203 in the fraction.
+struct QuarterTurns {
+    Uint128 high;
+    Uint128 low;
+    bool negative;
+    unsigned quadrant;
+};
+
+QuarterTurns quarter_turns(double magnitude) {
     const Decomposed x = decompose(magnitude);
     // x = m 2^e with -53 <= e <= 0: the window holds floor(2/pi * 2^(256 + e)), so that
     // m * window has its binary point at bit 256.
@@ -341,32 +348,38 @@ std::optional<Reduced> reduce(double magnitude) {
     const uint64_t f3 = low_word(carry);
     const uint64_t integer_part = high_word(carry) + high_word(p3);
 
-    Uint128 fraction_high = (Uint128{f3} << 64) | f2;
-    Uint128 fraction_low = (Uint128{f1} << 64) | f0;
-    unsigned quadrant = static_cast<unsigned>(integer_part & 3);
-    bool negative = false;
+    QuarterTurns turns{(Uint128{f3} << 64) | f2, (Uint128{f1} << 64) | f0, false,
+                       static_cast<unsigned>(integer_part & 3)};
     if (f3 >> 63 != 0) {
-        // A fraction of a half or more: to the next quadrant, with r = -(1 - fraction) pi/2.
-        ++quadrant;
-        negative = true;
-        fraction_low = ~fraction_low + 1;
-        fraction_high = ~fraction_high + (fraction_low == 0 ? 1 : 0);
+        // A fraction of a half or more: to the next quadrant, with f = -(1 - fraction).
+        turns.quadrant = (turns.quadrant + 1) & 3;
+        turns.negative = true;
+        turns.low = ~turns.low + 1;
+        turns.high = ~turns.high + (turns.low == 0 ? 1 : 0);
     }
-    if (fraction_high == 0) {
+    return turns;
+}
+
+// The reduced argument r = f pi/2 to 2^-125.2 relatively. Nothing when the fraction is so close
+// to zero that the window would not give it to 2^-132 relatively (no double below 2^53 comes
+// that close to a multiple of pi/2; the fallback keeps that no assumption).
+std::optional<Reduced> reduce(double magnitude) {
+    const QuarterTurns turns = quarter_turns(magnitude);
+    if (turns.high == 0) {
         return std::nullopt;
     }
-    const int leading_zeros = high_word(fraction_high) != 0
-                                  ? std::countl_zero(high_word(fraction_high))
-                                  : 64 + std::countl_zero(low_word(fraction_high));
+    const int leading_zeros = high_word(turns.high) != 0
+                                  ? std::countl_zero(high_word(turns.high))
+                                  : 64 + std::countl_zero(low_word(turns.high));
     if (leading_zeros > 70) {
         return std::nullopt;
     }
-    const Uint128 fraction = leading_zeros == 0 ? fraction_high
-                                                : (fraction_high << leading_zeros) |
-                                                      (fraction_low >> (128 - leading_zeros));
+    const Uint128 fraction =
+        leading_zeros == 0 ? turns.high
+                           : (turns.high << leading_zeros) | (turns.low >> (128 - leading_zeros));
     // |f| = fraction * 2^(-128 - leading_zeros); r = f pi/2.
-    return Reduced{multiply_high(fraction, wide(half_pi_fixed)), -127 - leading_zeros, negative,
-                   quadrant & 3};
+    return Reduced{multiply_high(fraction, wide(half_pi_fixed)), -127 - leading_zeros,
+                   turns.negative, turns.quadrant};
 }
 
 // sin |r| (cosine false) or cos |r| (cosine true) of a reduced argument.
@@ -402,7 +415,8 @@ Approximation sine_or_cosine(const Reduced& r, bool cosine) {
     return {t_negative ? main - side : main + side, -fraction_bits, 32};
 }
 
-ExtendedBits sine_or_cosine_of(double radians, Function function) {
+// sin x or cos x by the 128-bit evaluation, or by MPFR where that cannot decide.
+ExtendedBits accurate_sine_or_cosine_of(double radians, Function function) {
     const bool cosine = function == Function::cosine;
     const double magnitude = radians < 0 ? -radians : radians;
     if (!(magnitude < reduction_limit)) {
@@ -446,6 +460,179 @@ ExtendedBits sine_or_cosine_of(double radians, Function function) {
         return through_mpfr(function, radians);
     }
     return *rounded;
+}
+
+// The quick evaluation of both values: 64-bit tails beside a 128-bit head, within quick_error.
+
+constexpr uint64_t multiply_words_high(uint64_t a, uint64_t b) {
+    return high_word(Uint128{a} * b);
+}
+
+// 2^shift / divisor rounded to nearest.
+constexpr uint64_t scaled_reciprocal(int shift, uint64_t divisor) {
+    return low_word(((Uint128{1} << shift) + divisor / 2) / divisor);
+}
+
+// With u = t^2: 1 - cos t = u (1/2 - u/24 + u^2/720 - ...), the bracket scaled by 2^64, and
+// t - sin t = t u (1/6 - u/120 + u^2/5040 - ...), the bracket scaled by 2^66.
+constexpr uint64_t versine_half = uint64_t{1} << 63;
+constexpr uint64_t versine_24 = scaled_reciprocal(64, 24);
+constexpr uint64_t versine_720 = scaled_reciprocal(64, 720);
+constexpr uint64_t sine_tail_6 = scaled_reciprocal(66, 6);
+constexpr uint64_t sine_tail_120 = scaled_reciprocal(66, 120);
+constexpr uint64_t sine_tail_5040 = scaled_reciprocal(66, 5040);
+
+// The bound of both quick values, in units of 2^-127.
+constexpr Uint128 quick_error = Uint128{1} << 46;
+
+struct SineCosineApproximations {
+    Approximation sine;
+    Approximation cosine;
+};
+
+// sin |r| and cos |r| for |r| = r_fixed 2^-127 in [2^-10, pi/4], index = round(512 |r|):
+// |r| = a + t with a = index/512 and |t| <= 2^-10, sin |r| = sin a cos t + cos a sin t and
+// cos |r| = cos a cos t - sin a sin t. The products with 1 - cos t (below 2^-21) need only the
+// high word of the table entry; sin t needs all 128 bits.
+SineCosineApproximations quick_sine_cosine(Uint128 r_fixed, unsigned index) {
+    const Uint128 table_point = Uint128{index} << 118;
+    const bool t_negative = r_fixed < table_point;
+    const Uint128 t = t_negative ? table_point - r_fixed : r_fixed - table_point;
+    const uint64_t t_73 = low_word((t + (Uint128{1} << 53)) >> 54);  // |t| 2^73, rounded
+    const uint64_t u_83 = high_word((Uint128{t_73} * t_73) << 1);    // t^2 2^83
+    const uint64_t u_64 = u_83 >> 19;
+
+    const uint64_t versine_inner = versine_24 - multiply_words_high(u_64, versine_720);
+    const uint64_t versine_bracket = versine_half - multiply_words_high(u_64, versine_inner);
+    const uint64_t versine_83 = multiply_words_high(u_83, versine_bracket);  // (1 - cos t) 2^83
+
+    const uint64_t sine_inner = sine_tail_120 - multiply_words_high(u_64, sine_tail_5040);
+    const uint64_t sine_bracket = sine_tail_6 - multiply_words_high(u_64, sine_inner);
+    const uint64_t t_u_92 = multiply_words_high(t_73, u_83);
+    const uint64_t sine_tail_94 =
+        multiply_words_high(t_u_92, sine_bracket);  // (|t| - sin |t|) 2^94
+    const Uint128 sin_t = t - (Uint128{sine_tail_94} << 33);
+
+    const Uint128 sin_a = wide(sin_table[index][0]);
+    const Uint128 cos_a = wide(sin_table[index][1]);
+    const Uint128 sine_main = sin_a - ((Uint128{high_word(sin_a)} * versine_83) >> 19);
+    const Uint128 cosine_main = cos_a - ((Uint128{high_word(cos_a)} * versine_83) >> 19);
+    const Uint128 sine_side = multiply(cos_a, sin_t);
+    const Uint128 cosine_side = multiply(sin_a, sin_t);
+    return {
+        {        t_negative ? sine_main - sine_side : sine_main + sine_side, -fraction_bits,quick_error        },
+        {t_negative ? cosine_main + cosine_side : cosine_main - cosine_side, -fraction_bits,
+         quick_error}
+    };
+}
+
+// The extended value nearest to a quick value magnitude * 2^-127 in [2^-12, 1], when every value
+// within quick_error rounds the same way (round_to_extended for this bound and range).
+[[gnu::always_inline]] inline bool round_quick(Uint128 magnitude, bool negative,
+                                               ExtendedBits& rounded) {
+    const int shift = std::countl_zero(high_word(magnitude));  // at most 11: no zero high word
+    const Uint128 normalized = magnitude << shift;
+    constexpr uint64_t half = uint64_t{1} << 63;
+    const uint64_t rest = low_word(normalized);
+    const uint64_t distance_to_midpoint = rest >= half ? rest - half : half - rest;
+    if (distance_to_midpoint <= low_word(quick_error) << shift) {
+        return false;
+    }
+    uint64_t significand = high_word(normalized);
+    int biased_exponent = ExtendedBits::exponent_bias - shift;
+    if (rest > half) {
+        ++significand;
+        if (significand == 0) {
+            significand = ExtendedBits::integer_bit;
+            ++biased_exponent;
+        }
+    }
+    rounded = {significand, static_cast<std::uint16_t>(biased_exponent |
+                                                       (negative ? ExtendedBits::sign_bit : 0))};
+    return true;
+}
+
+// The last arguments' sines and cosines. The stages take the sine and the cosine of the same
+// angle, some of them more than once a pass, and one quick evaluation gives both. An entry per
+// argument's hash; another argument with the same hash takes the entry over.
+struct SineCosineMemo {
+    struct Entry {
+        uint64_t argument_bits;  // zero, an argument that never comes here, in an empty entry
+        ExtendedBits sine;
+        ExtendedBits cosine;
+        bool has_sine;
+        bool has_cosine;
+    };
+    static constexpr int size_bits = 4;
+    Entry entries[1 << size_bits];
+
+    Entry& entry_of(uint64_t argument_bits) {
+        return entries[(argument_bits * 0x9E3779B97F4A7C15ULL) >> (64 - size_bits)];
+    }
+};
+
+constinit thread_local SineCosineMemo memo{};
+
+// sin x and cos x into the entry where the quick evaluation decides them, for
+// 2^-32 <= |x| < 2^53.
+void quick_sine_and_cosine_of(double radians, SineCosineMemo::Entry& entry) {
+    const double magnitude = radians < 0 ? -radians : radians;
+    Uint128 r_fixed = 0;
+    bool r_negative = false;
+    unsigned quadrant = 0;
+    if (magnitude < quarter_pi_below) {
+        const Decomposed x = decompose(magnitude);
+        r_fixed = Uint128{x.significand} << (x.exponent + fraction_bits);
+    } else {
+        // r = f pi/2 within 4 units: the fraction cut to 128 bits (0.8 units after the product),
+        // pi/2 (1/4), the product at 2^-128 (2) and its halving (1/2).
+        const QuarterTurns turns = quarter_turns(magnitude);
+        r_fixed = multiply(turns.high, wide(half_pi_fixed)) >> 1;
+        r_negative = turns.negative;
+        quadrant = turns.quadrant;
+    }
+    const auto index = static_cast<unsigned>((r_fixed + (Uint128{1} << 117)) >> 118);
+    if (index == 0) {
+        return;  // |r| < 2^-10: the 128-bit evaluation's series
+    }
+    const SineCosineApproximations values = quick_sine_cosine(r_fixed, index);
+    // sin x and cos x from sin r and cos r by the quadrant; sin(-x) = -sin x.
+    const bool odd = (quadrant & 1) != 0;
+    const bool sine_negative =
+        (odd ? quadrant == 3 : r_negative != (quadrant == 2)) != (radians < 0);
+    const bool cosine_negative = odd ? r_negative != (quadrant == 1) : quadrant == 2;
+    entry.has_sine = round_quick(odd ? values.cosine.magnitude : values.sine.magnitude,
+                                 sine_negative, entry.sine);
+    entry.has_cosine = round_quick(odd ? values.sine.magnitude : values.cosine.magnitude,
+                                   cosine_negative, entry.cosine);
+}
+
+ExtendedBits sine_or_cosine_of(double radians, Function function) {
+    const bool cosine = function == Function::cosine;
+    const double magnitude = radians < 0 ? -radians : radians;
+    if (!(magnitude < reduction_limit) || magnitude < trigonometric_tiny) {
+        return accurate_sine_or_cosine_of(radians, function);
+    }
+    const auto key = std::bit_cast<uint64_t>(radians);
+    SineCosineMemo::Entry& entry = memo.entry_of(key);
+    if (entry.argument_bits == key) {
+        if (cosine ? entry.has_cosine : entry.has_sine) {
+            return cosine ? entry.cosine : entry.sine;
+        }
+    } else {
+        entry.argument_bits = key;
+        entry.has_sine = false;
+        entry.has_cosine = false;
+        quick_sine_and_cosine_of(radians, entry);
+        if (cosine ? entry.has_cosine : entry.has_sine) {
+            return cosine ? entry.cosine : entry.sine;
+        }
+    }
+    ++slow_evaluation_count;
+    const ExtendedBits value = accurate_sine_or_cosine_of(radians, function);
+    (cosine ? entry.cosine : entry.sine) = value;
+    (cosine ? entry.has_cosine : entry.has_sine) = true;
+    return value;
 }
 
 // ---------------------------------------------------------------------------------------------
