@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "support/correctly_rounded_sweep.hpp"
 
@@ -142,6 +143,36 @@ TEST(CorrectlyRoundedEdges, InfinitiesGiveTheQuarterTurnsAndTheTrigonometryNotAN
     EXPECT_TRUE(correctly_rounded_sin(infinity).is_nan());
     EXPECT_TRUE(correctly_rounded_cos(-infinity).is_nan());
     EXPECT_TRUE(correctly_rounded_atan(nan).is_nan());
+}
+
+// One evaluation gives the sine and the cosine, and the last arguments' values are kept: asked
+// for in any order, with more arguments than are kept and hard ones among them, each value is
+// still its own argument's.
+TEST(CorrectlyRoundedKept, SinesAndCosinesInAnyOrderAreTheirArgumentsOwn) {
+    std::vector<double> arguments;
+    for (int i = 1; i <= 40; ++i) {
+        arguments.push_back(i * 0.37);
+        arguments.push_back(-i * 0.0011);  // below 2^-10 the 128-bit evaluation serves
+    }
+    for (const RoundedFunction function : {RoundedFunction::sin, RoundedFunction::cos}) {
+        for (const double argument : varnosk::test_support::hard_arguments(function)) {
+            arguments.push_back(argument);
+        }
+    }
+    for (int round = 0; round < 3; ++round) {
+        for (std::size_t k = 0; k < arguments.size(); ++k) {
+            const double argument = arguments[round == 1 ? arguments.size() - 1 - k : k];
+            const bool sine_first = (k + round) % 2 == 0;
+            for (const RoundedFunction function :
+                 {sine_first ? RoundedFunction::sin : RoundedFunction::cos,
+                  sine_first ? RoundedFunction::cos : RoundedFunction::sin,
+                  sine_first ? RoundedFunction::sin : RoundedFunction::cos}) {
+                EXPECT_EQ(shown(evaluate(function, argument)),
+                          shown(mpfr_reference(function, argument)))
+                    << name_of(function) << "(" << shown(argument) << ")";
+            }
+        }
+    }
 }
 
 // cos 2^-32 = 1 - 2^-65 + 2^-128/24 - ...: just above the midpoint between 1 - 2^-64 and 1,
