@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <string_view>
@@ -190,13 +191,26 @@ int read_real32(InputBuffer& input, numeric::Real32& target) {
         return read_stored;
     }
 
-    // The exact decimal value, rounded once to extended precision.
-    char text[significant_digit_limit + 32];
-    char* end = std::copy(digits, digits + digit_count, text);
-    *end++ = 'e';
-    end = std::to_chars(end, text + sizeof text - 1, scale + exponent).ptr;
-    *end = '\0';
-    const numeric::Extended magnitude = numeric::Extended::from_decimal(text);
+    // The exact decimal value, rounded once to extended precision: for short numbers of a
+    // moderate power of ten, as one product or quotient of exact values.
+    const long power_of_ten = scale + exponent;
+    const numeric::Extended magnitude = [&] {
+        if (power_of_ten >= -numeric::exact_power_of_ten_limit &&
+            power_of_ten <= numeric::exact_power_of_ten_limit) {
+            static_assert(significant_digit_limit <= 18, "the digits fit in 63 bits");
+            std::int64_t value = 0;
+            for (int k = 0; k < digit_count; ++k) {
+                value = value * 10 + (digits[k] - '0');
+            }
+            return numeric::Extended::from_decimal_parts(value, static_cast<int>(power_of_ten));
+        }
+        char text[significant_digit_limit + 32];
+        char* end = std::copy(digits, digits + digit_count, text);
+        *end++ = 'e';
+        end = std::to_chars(end, text + sizeof text - 1, power_of_ten).ptr;
+        *end = '\0';
+        return numeric::Extended::from_decimal(text);
+    }();
     if (magnitude.is_infinity()) {
         numeric::raise_fault(numeric::FaultKind::overflow);
     }

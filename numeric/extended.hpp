@@ -65,6 +65,15 @@ class BasicExtended {
     [[nodiscard]] static BasicExtended from_decimal(const char* text) {
         return BasicExtended(Backend::from_decimal(text));
     }
+    /// digits * 10^power_of_ten, as from_decimal gives it, for 0 < digits < 2^63 and
+    /// |power_of_ten| <= exact_power_of_ten_limit: both factors are exact extended values, so
+    /// their one rounded product or quotient is the decimal rounded once.
+    [[nodiscard]] static BasicExtended from_decimal_parts(std::int64_t digits, int power_of_ten) {
+        const BasicExtended integer = from_bits(widen(digits));
+        const BasicExtended power =
+            from_bits(exact_power_of_ten(power_of_ten < 0 ? -power_of_ten : power_of_ten));
+        return power_of_ten < 0 ? integer / power : integer * power;
+    }
     [[nodiscard]] static BasicExtended infinity() {
         return BasicExtended(std::numeric_limits<float>::infinity());
     }

@@ -143,6 +143,17 @@ ExtendedBits widen(std::int64_t value) {
     return normalized(negative, magnitude, 0);
 }
 
+ExtendedBits exact_power_of_ten(int exponent) {
+    assert(exponent >= 0 && exponent <= exact_power_of_ten_limit);
+    std::int64_t power_of_five = 1;
+    for (int k = 0; k < exponent; ++k) {
+        power_of_five *= 5;
+    }
+    ExtendedBits power = widen(power_of_five);
+    power.sign_exponent = static_cast<std::uint16_t>(power.sign_exponent + exponent);  // times 2^k
+    return power;
+}
+
 float narrow_to_float(ExtendedBits value, Rounding rounding) {
     return std::bit_cast<float>(narrow_binary<Binary32>(value, rounding));
 }

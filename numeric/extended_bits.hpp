@@ -43,6 +43,11 @@ enum class Rounding { to_nearest_even, toward_zero };
 [[nodiscard]] ExtendedBits widen(double value);
 [[nodiscard]] ExtendedBits widen(std::int64_t value);
 
+/// The largest power of ten that the extended format holds exactly (5^27 < 2^64).
+inline constexpr int exact_power_of_ten_limit = 27;
+/// 10^exponent, exactly, for 0 <= exponent <= exact_power_of_ten_limit.
+[[nodiscard]] ExtendedBits exact_power_of_ten(int exponent);
+
 // One rounding to a narrower format, subnormals included; a finite value too large for it
 // becomes an infinity (to nearest) or its largest value (toward zero). A not-a-number keeps
 // its sign and the top bits of its payload, and comes out quiet.

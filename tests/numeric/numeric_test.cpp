@@ -36,6 +36,35 @@ Extended decimal(const char* text) {
     return Extended::from_decimal(text);
 }
 
+// Short decimals of a moderate power of ten are read as one product or quotient of exact values;
+// every such reading is the decimal rounded once, as the full conversion gives it: powers at
+// both ends, digits at both ends, and random ones (many lie near a midpoint of two neighbours).
+TEST(DecimalReading, ShortcutIsTheDecimalRoundedOnce) {
+    std::uint64_t state = 99;
+    const auto next = [&state] {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return state >> 1;
+    };
+    constexpr int limit = varnosk::numeric::exact_power_of_ten_limit;
+    for (int k = 0; k < 200000; ++k) {
+        const int digit_count = 1 + static_cast<int>(next() % 18);
+        std::int64_t digits = 0;
+        for (int d = 0; d < digit_count; ++d) {
+            digits = digits * 10 + static_cast<std::int64_t>(next() % 10);
+        }
+        if (k < 4) {
+            digits = k % 2 == 0 ? 1 : 999999999999999999;
+        }
+        digits = digits == 0 ? 7 : digits;
+        const int power = k < 4 ? (k < 2 ? -limit : limit)
+                                : static_cast<int>(next() % (2 * limit + 1)) - limit;
+        const std::string text = std::to_string(digits) + "e" + std::to_string(power);
+        ASSERT_EQ(Extended::from_decimal_parts(digits, power).bits(),
+                  decimal(text.c_str()).bits())
+            << text;
+    }
+}
+
 TEST(Store, RoundsOnceStraightFromTheExtendedValue) {
     // 1 + 2^-24 + 2^-60 lies just above the midpoint of two floats; a detour through a 64-bit
     // real would land on the midpoint and round to even, giving 1.
