@@ -485,16 +485,19 @@ constexpr uint64_t sine_tail_5040 = scaled_reciprocal(66, 5040);
 // The bound of both quick values, in units of 2^-127.
 constexpr Uint128 quick_error = Uint128{1} << 46;
 
-struct SineCosineApproximations {
-    Approximation sine;
-    Approximation cosine;
-};
-
-// sin |r| and cos |r| for |r| = r_fixed 2^-127 in [2^-10, pi/4], index = round(512 |r|):
-// |r| = a + t with a = index/512 and |t| <= 2^-10, sin |r| = sin a cos t + cos a sin t and
+// What the sine and the cosine of one argument have in common in the quick evaluation:
+// |r| = a + t with a = index/512 and |t| <= 2^-10; sin |r| = sin a cos t + cos a sin t and
 // cos |r| = cos a cos t - sin a sin t. The products with 1 - cos t (below 2^-21) need only the
 // high word of the table entry; sin t needs all 128 bits.
-SineCosineApproximations quick_sine_cosine(Uint128 r_fixed, unsigned index) {
+struct QuickCommon {
+    Uint128 sin_t;        // sin |t| 2^127
+    uint64_t versine_83;  // (1 - cos t) 2^83
+    unsigned index;
+    bool t_negative;
+};
+
+// For |r| = r_fixed 2^-127 in [2^-10, pi/4], index = round(512 |r|).
+[[gnu::always_inline]] inline QuickCommon quick_common(Uint128 r_fixed, unsigned index) {
     const Uint128 table_point = Uint128{index} << 118;
     const bool t_negative = r_fixed < table_point;
     const Uint128 t = t_negative ? table_point - r_fixed : r_fixed - table_point;
@@ -504,26 +507,26 @@ SineCosineApproximations quick_sine_cosine(Uint128 r_fixed, unsigned index) {
 
     const uint64_t versine_inner = versine_24 - multiply_words_high(u_64, versine_720);
     const uint64_t versine_bracket = versine_half - multiply_words_high(u_64, versine_inner);
-    const uint64_t versine_83 = multiply_words_high(u_83, versine_bracket);  // (1 - cos t) 2^83
+    const uint64_t versine_83 = multiply_words_high(u_83, versine_bracket);
 
     const uint64_t sine_inner = sine_tail_120 - multiply_words_high(u_64, sine_tail_5040);
     const uint64_t sine_bracket = sine_tail_6 - multiply_words_high(u_64, sine_inner);
     const uint64_t t_u_92 = multiply_words_high(t_73, u_83);
     const uint64_t sine_tail_94 =
         multiply_words_high(t_u_92, sine_bracket);  // (|t| - sin |t|) 2^94
-    const Uint128 sin_t = t - (Uint128{sine_tail_94} << 33);
+    return {t - (Uint128{sine_tail_94} << 33), versine_83, index, t_negative};
+}
 
-    const Uint128 sin_a = wide(sin_table[index][0]);
-    const Uint128 cos_a = wide(sin_table[index][1]);
-    const Uint128 sine_main = sin_a - ((Uint128{high_word(sin_a)} * versine_83) >> 19);
-    const Uint128 cosine_main = cos_a - ((Uint128{high_word(cos_a)} * versine_83) >> 19);
-    const Uint128 sine_side = multiply(cos_a, sin_t);
-    const Uint128 cosine_side = multiply(sin_a, sin_t);
-    return {
-        {        t_negative ? sine_main - sine_side : sine_main + sine_side, -fraction_bits,quick_error        },
-        {t_negative ? cosine_main + cosine_side : cosine_main - cosine_side, -fraction_bits,
-         quick_error}
-    };
+// sin |r| (cosine false) or cos |r| (cosine true) 2^127, within quick_error.
+[[gnu::always_inline]] inline Uint128 quick_value(const QuickCommon& common, bool cosine) {
+    const Uint128 sin_a = wide(sin_table[common.index][0]);
+    const Uint128 cos_a = wide(sin_table[common.index][1]);
+    const Uint128 cos_t_factor = cosine ? cos_a : sin_a;
+    const Uint128 sin_t_factor = cosine ? sin_a : cos_a;
+    const Uint128 main =
+        cos_t_factor - ((Uint128{high_word(cos_t_factor)} * common.versine_83) >> 19);
+    const Uint128 side = multiply(sin_t_factor, common.sin_t);
+    return common.t_negative != cosine ? main - side : main + side;
 }
 
 // The extended value nearest to a quick value magnitude * 2^-127 in [2^-12, 1], when every value
@@ -553,15 +556,21 @@ SineCosineApproximations quick_sine_cosine(Uint128 r_fixed, unsigned index) {
 }
 
 // The last arguments' sines and cosines. The stages take the sine and the cosine of the same
-// angle, some of them more than once a pass, and one quick evaluation gives both. An entry per
-// argument's hash; another argument with the same hash takes the entry over.
+// angle, some of them more than once a pass: the second finds the first one's reduction and
+// series, the third its value. An entry per argument's hash; another argument with the same
+// hash takes the entry over.
 struct SineCosineMemo {
     struct Entry {
         uint64_t argument_bits;  // zero, an argument that never comes here, in an empty entry
         ExtendedBits sine;
         ExtendedBits cosine;
+        QuickCommon common;
         bool has_sine;
         bool has_cosine;
+        bool has_common;       // false below 2^-10 after the reduction
+        bool odd_quadrant;     // sin x is the cosine of r, cos x its sine
+        bool sine_negative;    // of sin x
+        bool cosine_negative;  // of cos x
     };
     static constexpr int size_bits = 4;
     Entry entries[1 << size_bits];
@@ -573,10 +582,13 @@ struct SineCosineMemo {
 
 constinit thread_local SineCosineMemo memo{};
 
-// sin x and cos x into the entry where the quick evaluation decides them, for
+// The reduction and the common part of the quick evaluation into a new entry, for
 // 2^-32 <= |x| < 2^53.
-void quick_sine_and_cosine_of(double radians, SineCosineMemo::Entry& entry) {
-    const double magnitude = radians < 0 ? -radians : radians;
+void start_entry(double radians, double magnitude, SineCosineMemo::Entry& entry) {
+    entry.argument_bits = std::bit_cast<uint64_t>(radians);
+    entry.has_sine = false;
+    entry.has_cosine = false;
+    entry.has_common = false;
     Uint128 r_fixed = 0;
     bool r_negative = false;
     unsigned quadrant = 0;
@@ -595,16 +607,14 @@ void quick_sine_and_cosine_of(double radians, SineCosineMemo::Entry& entry) {
     if (index == 0) {
         return;  // |r| < 2^-10: the 128-bit evaluation's series
     }
-    const SineCosineApproximations values = quick_sine_cosine(r_fixed, index);
+    entry.common = quick_common(r_fixed, index);
+    entry.has_common = true;
     // sin x and cos x from sin r and cos r by the quadrant; sin(-x) = -sin x.
-    const bool odd = (quadrant & 1) != 0;
-    const bool sine_negative =
-        (odd ? quadrant == 3 : r_negative != (quadrant == 2)) != (radians < 0);
-    const bool cosine_negative = odd ? r_negative != (quadrant == 1) : quadrant == 2;
-    entry.has_sine = round_quick(odd ? values.cosine.magnitude : values.sine.magnitude,
-                                 sine_negative, entry.sine);
-    entry.has_cosine = round_quick(odd ? values.sine.magnitude : values.cosine.magnitude,
-                                   cosine_negative, entry.cosine);
+    entry.odd_quadrant = (quadrant & 1) != 0;
+    // The signs: quadrant 0 gives sin r and cos r, 1 cos r and -sin r, 2 -sin r and -cos r,
+    // 3 -cos r and sin r.
+    entry.sine_negative = ((quadrant >= 2) != (!entry.odd_quadrant && r_negative)) != (radians < 0);
+    entry.cosine_negative = (quadrant == 1 || quadrant == 2) != (entry.odd_quadrant && r_negative);
 }
 
 ExtendedBits sine_or_cosine_of(double radians, Function function) {
@@ -613,25 +623,23 @@ ExtendedBits sine_or_cosine_of(double radians, Function function) {
     if (!(magnitude < reduction_limit) || magnitude < trigonometric_tiny) {
         return accurate_sine_or_cosine_of(radians, function);
     }
-    const auto key = std::bit_cast<uint64_t>(radians);
-    SineCosineMemo::Entry& entry = memo.entry_of(key);
-    if (entry.argument_bits == key) {
-        if (cosine ? entry.has_cosine : entry.has_sine) {
-            return cosine ? entry.cosine : entry.sine;
-        }
-    } else {
-        entry.argument_bits = key;
-        entry.has_sine = false;
-        entry.has_cosine = false;
-        quick_sine_and_cosine_of(radians, entry);
-        if (cosine ? entry.has_cosine : entry.has_sine) {
-            return cosine ? entry.cosine : entry.sine;
-        }
+    SineCosineMemo::Entry& entry = memo.entry_of(std::bit_cast<uint64_t>(radians));
+    if (entry.argument_bits != std::bit_cast<uint64_t>(radians)) {
+        start_entry(radians, magnitude, entry);
+    } else if (cosine ? entry.has_cosine : entry.has_sine) {
+        return cosine ? entry.cosine : entry.sine;
     }
-    ++slow_evaluation_count;
-    const ExtendedBits value = accurate_sine_or_cosine_of(radians, function);
-    (cosine ? entry.cosine : entry.sine) = value;
-    (cosine ? entry.has_cosine : entry.has_sine) = true;
+    ExtendedBits& value = cosine ? entry.cosine : entry.sine;
+    bool& has_value = cosine ? entry.has_cosine : entry.has_sine;
+    if (entry.has_common) {
+        has_value = round_quick(quick_value(entry.common, cosine != entry.odd_quadrant),
+                                cosine ? entry.cosine_negative : entry.sine_negative, value);
+    }
+    if (!has_value) {
+        ++slow_evaluation_count;
+        value = accurate_sine_or_cosine_of(radians, function);
+        has_value = true;
+    }
     return value;
 }
 
