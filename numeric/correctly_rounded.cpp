@@ -416,7 +416,7 @@ Approximation sine_or_cosine(const Reduced& r, bool cosine) {
 }
 
 // sin x or cos x by the 128-bit evaluation, or by MPFR where that cannot decide.
-ExtendedBits accurate_sine_or_cosine_of(double radians, Function function) {
+[[gnu::noinline]] ExtendedBits accurate_sine_or_cosine_of(double radians, Function function) {
     const bool cosine = function == Function::cosine;
     const double magnitude = radians < 0 ? -radians : radians;
     if (!(magnitude < reduction_limit)) {
@@ -617,7 +617,7 @@ void start_entry(double radians, double magnitude, SineCosineMemo::Entry& entry)
     entry.cosine_negative = (quadrant == 1 || quadrant == 2) != (entry.odd_quadrant && r_negative);
 }
 
-ExtendedBits sine_or_cosine_of(double radians, Function function) {
+[[gnu::always_inline]] inline ExtendedBits sine_or_cosine_of(double radians, Function function) {
     const bool cosine = function == Function::cosine;
     const double magnitude = radians < 0 ? -radians : radians;
     if (!(magnitude < reduction_limit) || magnitude < trigonometric_tiny) {

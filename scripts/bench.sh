@@ -13,8 +13,10 @@
 #   scripts/bench.sh [passes]      (default 100000)
 #
 # Builds a release build in build/bench (VARNOSK_BENCH_BUILD chooses another directory) and one
-# of the soft backend in build/bench-soft. VARNOSK_BENCH_BASELINE names another varnosk (say, a
-# build of an earlier commit) to run side by side with them in the mixed run.
+# of the soft backend in build/bench-soft. The baseline of the mixed run is the last commit whose
+# numeric model took the C library's sine, cosine and arc tangent (1200f43), built in
+# build/bench-baseline from the repository's history; VARNOSK_BENCH_BASELINE names another
+# varnosk to take its place, and without the history the mixed run has no baseline.
 # Uses /usr/bin/time for the memory when it is there, else the build's own runner
 # (varnosk_run_stats). Reports the figures; exits 1 only when a run fails, not when a target is
 # missed.
@@ -70,8 +72,22 @@ awk -v n="$mixed_passes" 'BEGIN {
 }' >"$work/mixed"
 echo "== $mixed_passes mixed passes in plain mode, the backends side by side (median of 5 each)"
 mixed_programs=("x87:$program" "soft:$soft_build/varnosk")
-if [[ -n ${VARNOSK_BENCH_BASELINE:-} ]]; then
-  mixed_programs+=("baseline:$VARNOSK_BENCH_BASELINE")
+baseline_commit=1200f43
+baseline=${VARNOSK_BENCH_BASELINE:-}
+if [[ -z $baseline ]] && git -C "$root" cat-file -e "$baseline_commit^{commit}" 2>/dev/null; then
+  baseline_build=$build-baseline
+  if [[ ! -x $baseline_build/varnosk ]]; then
+    rm -rf "$baseline_build"
+    mkdir -p "$baseline_build/source"
+    git -C "$root" archive "$baseline_commit" | tar -x -C "$baseline_build/source"
+    cmake -S "$baseline_build/source" -B "$baseline_build" -DCMAKE_BUILD_TYPE=Release \
+      -DBUILD_TESTING=OFF >/dev/null
+    cmake --build "$baseline_build" -j"$jobs" --target varnosk >/dev/null
+  fi
+  baseline=$baseline_build/varnosk
+fi
+if [[ -n $baseline ]]; then
+  mixed_programs+=("baseline:$baseline")
 fi
 declare -A mixed_ms=()
 for round in 1 2 3 4 5; do
@@ -137,4 +153,18 @@ echo "== in-process benchmarks of one pass"
 "$build/bench/varnosk_bench" --benchmark_min_time=0.5
 
 echo "== correctly rounded sine, cosine and arc tangent per call, beside the C library's"
-"$build/bench/varnosk_math_bench" --benchmark_min_time=0.5
+"$build/bench/varnosk_math_bench" --benchmark_min_time=0.5 --benchmark_out="$work/math.csv" \
+  --benchmark_out_format=csv
+# Each row of a function beside the C library's row of the same arguments (sin_X, sinl_X).
+echo "== per call, the share of the C library's time (target: at most 1/3)"
+awk -F, '/^"/ { gsub(/"/, "", $1); time[$1] = $4; order[++n] = $1 }
+  END {
+    for (i = 1; i <= n; i++) {
+      name = order[i]; split(name, part, "_"); c = part[1] "l" substr(name, length(part[1]) + 1)
+      if (part[1] ~ /^(sin|cos|atan)$/ && c in time) {
+        share = time[name] / time[c]
+        printf "   %-24s %6.1f ns beside %6.1f ns: %.2f %s\n", name, time[name], time[c], share,
+               (share <= 1 / 3 ? "met" : "MISSED")
+      }
+    }
+  }' "$work/math.csv"
