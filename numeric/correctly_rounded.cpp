@@ -302,6 +302,9 @@ constexpr double trigonometric_tiny = 0x1p-32;
 // Below pi/4 the argument needs no reduction (this double lies just below pi/4).
 constexpr double quarter_pi_below = 0x1.921fb54442d18p-1;
 constexpr double reduction_limit = 0x1p53;
+// Below this magnitude the quick evaluation reduces by a multiple of pi/2 held to 2^-179.
+constexpr double short_reduction_limit = 0x1p12;
+constexpr double two_over_pi_double = 0x1.45f306dc9c883p-1;
 
 // The argument reduced to r = +-magnitude * 2^exponent, |r| <= pi/4, and the quadrant k of
 // x = r + k pi/2 modulo 4; magnitude is at least 2^126.
@@ -595,6 +598,18 @@ void start_entry(double radians, double magnitude, SineCosineMemo::Entry& entry)
     if (magnitude < quarter_pi_below) {
         const Decomposed x = decompose(magnitude);
         r_fixed = Uint128{x.significand} << (x.exponent + fraction_bits);
+    } else if (magnitude < short_reduction_limit) {
+        // r = x - k pi/2 at 2^-115, x exact, k pi/2 within 1 + k 2^-64 units of it (pi/2 to
+        // 2^-179, cut): 2^12 units of 2^-127. k is the nearest whole number to x 2/pi, or one
+        // off where x 2/pi lies within a rounding of a half, which leaves |r| a hair above pi/4.
+        const auto k = static_cast<uint64_t>(magnitude * two_over_pi_double + 0.5);
+        const Decomposed x = decompose(magnitude);
+        const Uint128 x_115 = Uint128{x.significand} << (x.exponent + 115);
+        const Uint128 k_half_pi_115 =
+            wide(half_pi_115) * k + high_word(Uint128{half_pi_115_next} * k);
+        r_negative = x_115 < k_half_pi_115;
+        r_fixed = (r_negative ? k_half_pi_115 - x_115 : x_115 - k_half_pi_115) << 12;
+        quadrant = static_cast<unsigned>(k & 3);
     } else {
         // r = f pi/2 within 4 units: the fraction cut to 128 bits (0.8 units after the product),
         // pi/2 (1/4), the product at 2^-128 (2) and its halving (1/2).

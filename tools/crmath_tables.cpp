@@ -64,6 +64,25 @@ int main() {
     print_fixed(value);
     std::printf(";\n\n");
 
+    // pi/2 * 2^115 cut to a whole number, and the 64 bits that follow it, for the reduction of
+    // arguments below 2^12.
+    std::printf("constexpr Fixed half_pi_115 = ");
+    print_words(value, 115, 2, MPFR_RNDZ);
+    std::printf(";\n");
+    {
+        mpfr_t scaled;
+        mpfr_init2(scaled, working_bits);
+        mpfr_mul_2si(scaled, value, 179, MPFR_RNDN);
+        mpz_t integer;
+        mpz_init(integer);
+        mpfr_get_z(integer, scaled, MPFR_RNDZ);
+        mpz_fdiv_r_2exp(integer, integer, 64);
+        std::printf("constexpr std::uint64_t half_pi_115_next = 0x%016llxULL;\n\n",
+                    static_cast<unsigned long long>(mpz_get_ui(integer)));
+        mpz_clear(integer);
+        mpfr_clear(scaled);
+    }
+
     // The Horner coefficients, without their alternating signs: 1/(2k+1)!, 1/(2k)!, 1/(2k+1).
     const auto print_coefficients = [&](const char* name, auto denominator) {
         std::printf("constexpr Fixed %s[7] = {\n", name);
