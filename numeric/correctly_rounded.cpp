@@ -573,7 +573,7 @@ constexpr uint64_t rounded_ratio(int bits, uint64_t divisor) {
 [[gnu::always_inline]] inline Uint128 quick_quotient(uint64_t numerator, Uint128 denominator) {
     const double denominator_double =
         static_cast<double>(static_cast<std::int64_t>(denominator >> 10));
-    // In (2^61, 2^63) with 53 bits: a whole number.
+    // In [2^61, 2^63) with 53 bits: a whole number.
     const auto reciprocal =
         static_cast<uint64_t>(static_cast<std::int64_t>(0x1p124 / denominator_double));
     const Uint128 quotient = Uint128{numerator} * reciprocal;  // below 2^125
