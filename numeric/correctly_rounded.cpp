@@ -741,6 +741,137 @@ Approximation positive_arc_tangent(double x) {
     return {v_negative ? rest + atan_v : rest - atan_v, -fraction_bits, 32768};
 }
 
+// The quick evaluation: about 80 good bits from 64-bit fixed-point tails around one 128-bit head
+// (numeric/correctly_rounded.md derives its bound). The rare arguments whose rounding it cannot
+// decide go on to positive_arc_tangent above.
+
+__extension__ typedef __int128 Int128;
+
+inline uint64_t multiply_high_64(uint64_t a, uint64_t b) {
+    return high_word(Uint128{a} * b);
+}
+
+// 2^bits / divisor rounded to nearest.
+constexpr uint64_t rounded_ratio(int bits, uint64_t divisor) {
+    return static_cast<uint64_t>(((Uint128{1} << bits) + divisor / 2) / divisor);
+}
+
+// Q(u) = 1/3 - u/5 + u^2/7 - u^3/9 times 2^65, for u < 2^-18 given as u 2^82; by Estrin's
+// scheme, within 3 units of 2^-65.
+[[gnu::always_inline]] inline uint64_t quick_series(uint64_t u) {
+    const uint64_t outer = rounded_ratio(65, 3) - multiply_high_64(u, rounded_ratio(47, 5));
+    const uint64_t inner = rounded_ratio(66, 7) - multiply_high_64(u, rounded_ratio(48, 9));
+    const uint64_t u_squared = multiply_high_64(u, u);  // u^2 2^100
+    return outer + static_cast<uint64_t>((Uint128{u_squared} * inner) >> 101);
+}
+
+// atan |v| = |v| - |v|^3 Q(v^2) for |v| < 2^-9, both with 127 fraction bits; the cube and the
+// series keep 64 bits (|v| as |v| 2^73 rounded, u = v^2 as u 2^82, |v|^3 as |v|^3 2^91).
+[[gnu::always_inline]] inline Uint128 quick_arc_tangent_series(Uint128 v) {
+    const uint64_t v_narrow = static_cast<uint64_t>((v + (Uint128{1} << 53)) >> 54);
+    const uint64_t u = multiply_high_64(v_narrow, v_narrow);
+    const uint64_t cube = multiply_high_64(v_narrow, u);
+    const uint64_t cube_series = multiply_high_64(cube, quick_series(u));  // 92 fraction bits
+    return v - (Uint128{cube_series} << 35);
+}
+
+// |v| 2^127 for |v| = numerator / denominator < 2^-9, a numerator below 2^64 and a
+// denominator in (2^71, 2^73), both integers. A double reciprocal R = 2^134 (1 + eps) /
+// denominator with |eps| < 2^-51.99 gives q = numerator R = |v| 2^134 (1 + eps), and eps
+// itself comes exactly from denominator R - 2^134, which stays within 2^83 and so is known
+// from the product modulo 2^128; then |v| = q (1 - eps) within q eps^2.
+[[gnu::always_inline]] inline Uint128 quick_quotient(uint64_t numerator, Uint128 denominator) {
+    const double denominator_double =
+        static_cast<double>(static_cast<std::int64_t>(denominator >> 10));
+    // In [2^61, 2^63) with 53 bits: a whole number.
+    const auto reciprocal =
+        static_cast<uint64_t>(static_cast<std::int64_t>(0x1p124 / denominator_double));
+    const Uint128 quotient = Uint128{numerator} * reciprocal;  // below 2^125
+    const Uint128 product_wrapped = Uint128{low_word(denominator)} * reciprocal +
+                                    (Uint128{high_word(denominator) * reciprocal} << 64);
+    const auto excess = static_cast<std::int64_t>(static_cast<Int128>(product_wrapped) >> 24);
+    const Int128 correction =
+        Int128{static_cast<std::int64_t>(high_word(quotient))} * excess;  // |v| eps 2^180
+    return (quotient >> 7) - static_cast<Uint128>(correction >> 53);
+}
+
+// 2^125 / scaled for scaled in [2^63, 2^64), within 2^22 units: a double reciprocal
+// R = 2^125 (1 + eps) / scaled, |eps| <= 2^-53, corrected by eps from scaled R - 2^125.
+[[gnu::always_inline]] inline Uint128 quick_reciprocal(uint64_t scaled) {
+    const auto reciprocal = static_cast<uint64_t>(static_cast<std::int64_t>(
+        0x1p124 / static_cast<double>(static_cast<std::int64_t>(scaled >> 1))));
+    const auto excess = static_cast<std::int64_t>(
+        static_cast<Int128>(Uint128{scaled} * reciprocal - (Uint128{1} << 125)) >> 20);
+    const Int128 correction = Int128{static_cast<std::int64_t>(reciprocal)} * excess;
+    return (Uint128{reciprocal} << 64) - static_cast<Uint128>(correction >> 41);
+}
+
+// atan x for x >= 2^-33, x finite or infinite, within a bound that keeps about 80 bits; the
+// paths are those of positive_arc_tangent.
+Approximation quick_arc_tangent(double x) {
+    if (x < 1.0) {
+        const auto index = static_cast<unsigned>(x * 256.0 + 0.5);
+        const Decomposed d = decompose(x);
+        if (index == 0) {
+            // x < 2^-9: x - x u Q(u), u = x^2, relative to x = m 2^(p - 64), m in [2^63, 2^64).
+            const uint64_t m = d.significand << 11;
+            const int p = d.exponent + 53;
+            const uint64_t u = multiply_high_64(m, m) >> (-2 * p - 18);      // u 2^82
+            const uint64_t u_series = multiply_high_64(u, quick_series(u));  // u Q 2^83
+            return {(Uint128{m} << 64) - ((Uint128{m} * u_series) >> 19), p - 128,
+                    Uint128{1} << 48};
+        }
+        // v = (x - c) / (1 + x c), c = j/256: x has 64 fraction bits exactly, the numerator
+        // and denominator 72.
+        const uint64_t x_fixed = d.significand << (d.exponent + 64);
+        // Modulo 2^64 (c = 1 wraps to 0); |x - c| <= 2^-9 (a little more) keeps the sign.
+        const auto difference = static_cast<std::int64_t>(x_fixed - (uint64_t{index} << 56));
+        const bool v_negative = difference < 0;
+        const uint64_t numerator = (v_negative ? uint64_t{0} - static_cast<uint64_t>(difference)
+                                               : static_cast<uint64_t>(difference))
+                                   << 8;
+        const Uint128 denominator = (Uint128{1} << 72) + Uint128{x_fixed} * index;
+        const Uint128 atan_v = quick_arc_tangent_series(quick_quotient(numerator, denominator));
+        const Uint128 atan_c = wide(atan_table[index]);
+        return {v_negative ? atan_c - atan_v : atan_c + atan_v, -fraction_bits, Uint128{1} << 39};
+    }
+    const Uint128 half_pi = wide(half_pi_fixed);
+    if (x > 0x1p1000) {
+        return {half_pi, -fraction_bits, 2};
+    }
+    const auto index = static_cast<unsigned>(256.0 / x + 0.5);
+    const Decomposed d = decompose(x);
+    const int e = d.exponent + 52;                  // 2^e <= x < 2^(e + 1)
+    const uint64_t x_scaled = d.significand << 11;  // x 2^-(e + 1), 64 fraction bits
+    if (index == 0) {
+        // x > 512: v = 1/x = (2^125 / x_scaled) 2^-(e + 1) 2^-125.
+        const Uint128 atan_v =
+            quick_arc_tangent_series(shift_right(quick_reciprocal(x_scaled), e - 1));
+        return {half_pi - atan_v, -fraction_bits, Uint128{1} << 39};
+    }
+    // v = (1 - c x) / (x + c), both scaled by 2^-(e + 1), with 72 fraction bits.
+    const Uint128 c_x = Uint128{x_scaled} * index;
+    const Uint128 one_scaled = Uint128{1} << (71 - e);
+    const bool v_negative = one_scaled < c_x;
+    const auto numerator = static_cast<uint64_t>(v_negative ? c_x - one_scaled : one_scaled - c_x);
+    const Uint128 denominator = (Uint128{x_scaled} << 8) + (Uint128{index} << (63 - e));
+    const Uint128 atan_v = quick_arc_tangent_series(quick_quotient(numerator, denominator));
+    const Uint128 rest = half_pi - wide(atan_table[index]);
+    return {v_negative ? rest + atan_v : rest - atan_v, -fraction_bits, Uint128{1} << 39};
+}
+
+// The second stage: the 128-bit evaluation, then MPFR.
+[[gnu::noinline]] ExtendedBits slow_arc_tangent(double value, double magnitude, bool negative) {
+    ++slow_evaluation_count;
+    const std::optional<ExtendedBits> rounded =
+        round_to_extended(positive_arc_tangent(magnitude), negative);
+    if (!rounded) {
+        ++fallback_count;
+        return through_mpfr(Function::arc_tangent, value);
+    }
+    return *rounded;
+}
+
 }  // namespace
 
 ExtendedBits correctly_rounded_sin(double radians) {
@@ -758,10 +889,9 @@ ExtendedBits correctly_rounded_atan(double value) {
         return magnitude != magnitude ? through_mpfr(Function::arc_tangent, value) : widen(value);
     }
     const std::optional<ExtendedBits> rounded =
-        round_to_extended(positive_arc_tangent(magnitude), negative);
+        round_to_extended(quick_arc_tangent(magnitude), negative);
     if (!rounded) {
-        ++fallback_count;
-        return through_mpfr(Function::arc_tangent, value);
+        return slow_arc_tangent(value, magnitude, negative);
     }
     return *rounded;
 }

@@ -19,6 +19,7 @@ using varnosk::numeric::correctly_rounded_atan;
 using varnosk::numeric::correctly_rounded_cos;
 using varnosk::numeric::correctly_rounded_fallbacks;
 using varnosk::numeric::correctly_rounded_sin;
+using varnosk::numeric::correctly_rounded_slow_evaluations;
 using varnosk::numeric::ExtendedBits;
 using varnosk::test_support::evaluate;
 using varnosk::test_support::mpfr_reference;
@@ -173,6 +174,26 @@ TEST(CorrectlyRoundedKept, SinesAndCosinesInAnyOrderAreTheirArgumentsOwn) {
             }
         }
     }
+}
+
+// The arc tangent's quick evaluation decides nearly every argument of the sweep but its hard
+// cases (those near rounding boundaries), at its range ends too: right results alone would not
+// show it giving up to the 128-bit evaluation.
+TEST(CorrectlyRoundedQuickEvaluation, LeavesFewArcTangentsToThe128BitOne) {
+    constexpr std::uint64_t count = 100000;
+    std::uint64_t compared = 0;
+    const std::uint64_t slow_before = correctly_rounded_slow_evaluations();
+    for (std::uint64_t i = 0; i < count; ++i) {
+        if (i % 10 == 8) {
+            continue;  // the hard cases
+        }
+        const double argument = varnosk::test_support::sweep_argument(RoundedFunction::atan, 3, i);
+        ASSERT_EQ(shown(correctly_rounded_atan(argument)),
+                  shown(mpfr_reference(RoundedFunction::atan, argument)))
+            << shown(argument);
+        ++compared;
+    }
+    EXPECT_LT((correctly_rounded_slow_evaluations() - slow_before) * 1000, compared);
 }
 
 // cos 2^-32 = 1 - 2^-65 + 2^-128/24 - ...: just above the midpoint between 1 - 2^-64 and 1,
