@@ -532,20 +532,20 @@ struct QuickCommon {
     return common.t_negative != cosine ? main - side : main + side;
 }
 
-// The extended value nearest to a quick value magnitude * 2^-127 in [2^-12, 1], when every value
-// within quick_error rounds the same way (round_to_extended for this bound and range).
-[[gnu::always_inline]] inline bool round_quick(Uint128 magnitude, bool negative,
-                                               ExtendedBits& rounded) {
-    const int shift = std::countl_zero(high_word(magnitude));  // at most 11: no zero high word
+// round_to_extended for a quick value: magnitude * 2^exponent within error * 2^exponent, with a
+// high word that is not zero and an error that stays within 64 bits when normalized.
+[[gnu::always_inline]] inline bool round_quick(Uint128 magnitude, int exponent, uint64_t error,
+                                               bool negative, ExtendedBits& rounded) {
+    const int shift = std::countl_zero(high_word(magnitude));
     const Uint128 normalized = magnitude << shift;
     constexpr uint64_t half = uint64_t{1} << 63;
     const uint64_t rest = low_word(normalized);
     const uint64_t distance_to_midpoint = rest >= half ? rest - half : half - rest;
-    if (distance_to_midpoint <= low_word(quick_error) << shift) {
+    if (distance_to_midpoint <= error << shift) {
         return false;
     }
     uint64_t significand = high_word(normalized);
-    int biased_exponent = ExtendedBits::exponent_bias - shift;
+    int biased_exponent = exponent + 127 + ExtendedBits::exponent_bias - shift;
     if (rest > half) {
         ++significand;
         if (significand == 0) {
@@ -647,7 +647,9 @@ void start_entry(double radians, double magnitude, SineCosineMemo::Entry& entry)
     ExtendedBits& value = cosine ? entry.cosine : entry.sine;
     bool& has_value = cosine ? entry.has_cosine : entry.has_sine;
     if (entry.has_common) {
+        // The values lie in [2^-11, 1]: a normalizing shift of at most 11.
         has_value = round_quick(quick_value(entry.common, cosine != entry.odd_quadrant),
+                                -fraction_bits, low_word(quick_error),
                                 cosine ? entry.cosine_negative : entry.sine_negative, value);
     }
     if (!has_value) {
@@ -888,12 +890,14 @@ ExtendedBits correctly_rounded_atan(double value) {
     if (!(magnitude >= arc_tangent_tiny)) {
         return magnitude != magnitude ? through_mpfr(Function::arc_tangent, value) : widen(value);
     }
-    const std::optional<ExtendedBits> rounded =
-        round_to_extended(quick_arc_tangent(magnitude), negative);
-    if (!rounded) {
+    // The quick values are at least 2^-9.01 times 2^127 units, or a mantissa of 2^127 or more,
+    // within at most 2^48 units: a normalizing shift of at most 10.
+    const Approximation quick = quick_arc_tangent(magnitude);
+    ExtendedBits rounded;
+    if (!round_quick(quick.magnitude, quick.exponent, low_word(quick.error), negative, rounded)) {
         return slow_arc_tangent(value, magnitude, negative);
     }
-    return *rounded;
+    return rounded;
 }
 
 std::uint64_t correctly_rounded_slow_evaluations() {
