@@ -749,21 +749,14 @@ Approximation positive_arc_tangent(double x) {
 
 __extension__ typedef __int128 Int128;
 
-inline uint64_t multiply_high_64(uint64_t a, uint64_t b) {
-    return high_word(Uint128{a} * b);
-}
-
-// 2^bits / divisor rounded to nearest.
-constexpr uint64_t rounded_ratio(int bits, uint64_t divisor) {
-    return static_cast<uint64_t>(((Uint128{1} << bits) + divisor / 2) / divisor);
-}
-
 // Q(u) = 1/3 - u/5 + u^2/7 - u^3/9 times 2^65, for u < 2^-18 given as u 2^82; by Estrin's
 // scheme, within 3 units of 2^-65.
 [[gnu::always_inline]] inline uint64_t quick_series(uint64_t u) {
-    const uint64_t outer = rounded_ratio(65, 3) - multiply_high_64(u, rounded_ratio(47, 5));
-    const uint64_t inner = rounded_ratio(66, 7) - multiply_high_64(u, rounded_ratio(48, 9));
-    const uint64_t u_squared = multiply_high_64(u, u);  // u^2 2^100
+    const uint64_t outer =
+        scaled_reciprocal(65, 3) - multiply_words_high(u, scaled_reciprocal(47, 5));
+    const uint64_t inner =
+        scaled_reciprocal(66, 7) - multiply_words_high(u, scaled_reciprocal(48, 9));
+    const uint64_t u_squared = multiply_words_high(u, u);  // u^2 2^100
     return outer + static_cast<uint64_t>((Uint128{u_squared} * inner) >> 101);
 }
 
@@ -771,9 +764,9 @@ constexpr uint64_t rounded_ratio(int bits, uint64_t divisor) {
 // series keep 64 bits (|v| as |v| 2^73 rounded, u = v^2 as u 2^82, |v|^3 as |v|^3 2^91).
 [[gnu::always_inline]] inline Uint128 quick_arc_tangent_series(Uint128 v) {
     const uint64_t v_narrow = static_cast<uint64_t>((v + (Uint128{1} << 53)) >> 54);
-    const uint64_t u = multiply_high_64(v_narrow, v_narrow);
-    const uint64_t cube = multiply_high_64(v_narrow, u);
-    const uint64_t cube_series = multiply_high_64(cube, quick_series(u));  // 92 fraction bits
+    const uint64_t u = multiply_words_high(v_narrow, v_narrow);
+    const uint64_t cube = multiply_words_high(v_narrow, u);
+    const uint64_t cube_series = multiply_words_high(cube, quick_series(u));  // 92 fraction bits
     return v - (Uint128{cube_series} << 35);
 }
 
@@ -818,8 +811,8 @@ Approximation quick_arc_tangent(double x) {
             // x < 2^-9: x - x u Q(u), u = x^2, relative to x = m 2^(p - 64), m in [2^63, 2^64).
             const uint64_t m = d.significand << 11;
             const int p = d.exponent + 53;
-            const uint64_t u = multiply_high_64(m, m) >> (-2 * p - 18);      // u 2^82
-            const uint64_t u_series = multiply_high_64(u, quick_series(u));  // u Q 2^83
+            const uint64_t u = multiply_words_high(m, m) >> (-2 * p - 18);      // u 2^82
+            const uint64_t u_series = multiply_words_high(u, quick_series(u));  // u Q 2^83
             return {(Uint128{m} << 64) - ((Uint128{m} * u_series) >> 19), p - 128,
                     Uint128{1} << 48};
         }
