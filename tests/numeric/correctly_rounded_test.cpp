@@ -103,8 +103,15 @@ TEST_P(CorrectlyRounded, EdgesMatchMpfr) {
                                   1.0,
                                   1.5707963267948966,
                                   3.1415926535897931,
+                                  0x1.2d97c7f3321d1p+1,  // 3 pi/4, where the quadrant turns
+                                  0x1.2d97c7f3321d2p+1,
+                                  0x1.2d97c7f3321d3p+1,
+                                  0x1.5fdbbe9bba775p+2,   // 7 pi/4
+                                  0x1.fffb3ed998d2ap+11,  // 2607.5 pi/2
                                   512.0,
                                   513.0,
+                                  0x1.fffffffffffffp11,  // the short reduction's last argument
+                                  0x1p12,
                                   1e6,
                                   0x1.fffffffffffffp52,
                                   0x1p53,
