@@ -119,26 +119,20 @@ constexpr Uint128 shift_right(Uint128 value, int shift) {
 struct Approximation {
     Uint128 magnitude;
     int exponent;
-    Uint128 error;
+    uint64_t error;  // at most 2^48 on every path
 };
 
 // The extended value nearest to the approximated one, when every value within the error bound
-// rounds the same way; nothing when the bound straddles a rounding boundary.
-[[gnu::always_inline]] inline std::optional<ExtendedBits> round_to_extended(
-    Approximation approximation, bool negative) {
-    if (approximation.magnitude == 0) {
-        return std::nullopt;
-    }
-    const int shift = std::countl_zero(high_word(approximation.magnitude)) +
-                      (high_word(approximation.magnitude) == 0
-                           ? std::countl_zero(low_word(approximation.magnitude))
-                           : 0);
-    if (shift > 32) {
-        return std::nullopt;  // never on the paths below; the error bound would overflow
+// rounds the same way; false when the bound straddles a rounding boundary. Every path's
+// magnitudes fill the high word within a normalizing shift of 11; one that needs more than 15 is
+// given up, so that the shifted bound (at most 2^48) stays within 64 bits.
+[[gnu::always_inline]] inline bool round_to_extended(const Approximation& approximation,
+                                                     bool negative, ExtendedBits& rounded) {
+    const int shift = std::countl_zero(high_word(approximation.magnitude));  // 64 for no high word
+    if (shift > 15) {
+        return false;
     }
     const Uint128 magnitude = approximation.magnitude << shift;
-    const Uint128 error = approximation.error << shift;
-    int exponent = approximation.exponent - shift;
 
     // Round to nearest. Between the error bound and the midpoint of two neighbours there is
     // room, so the result is no tie and every value within the bound rounds alike. Values just
@@ -146,21 +140,21 @@ struct Approximation {
     constexpr uint64_t half = uint64_t{1} << 63;
     const uint64_t rest = low_word(magnitude);
     const uint64_t distance_to_midpoint = rest >= half ? rest - half : half - rest;
-    if (Uint128{distance_to_midpoint} <= error) {
-        return std::nullopt;
+    if (distance_to_midpoint <= approximation.error << shift) {
+        return false;
     }
     uint64_t significand = high_word(magnitude);
+    int biased_exponent = approximation.exponent + 127 + ExtendedBits::exponent_bias - shift;
     if (rest > half) {
         ++significand;
         if (significand == 0) {
             significand = ExtendedBits::integer_bit;
-            ++exponent;
+            ++biased_exponent;
         }
     }
-    const int biased_exponent = exponent + 127 + ExtendedBits::exponent_bias;
-    return ExtendedBits{
-        significand,
-        static_cast<std::uint16_t>(biased_exponent | (negative ? ExtendedBits::sign_bit : 0))};
+    rounded = {significand, static_cast<std::uint16_t>(biased_exponent |
+                                                       (negative ? ExtendedBits::sign_bit : 0))};
+    return true;
 }
 
 thread_local uint64_t slow_evaluation_count = 0;
@@ -418,6 +412,21 @@ Approximation sine_or_cosine(const Reduced& r, bool cosine) {
     return {t_negative ? main - side : main + side, -fraction_bits, 32};
 }
 
+// Which of sin r and cos r gives sin x and cos x for x = r + quadrant pi/2, and their signs:
+// quadrant 0 gives sin r and cos r, 1 cos r and -sin r, 2 -sin r and -cos r, 3 -cos r and
+// sin r; sin(-x) = -sin x.
+struct QuadrantSigns {
+    bool odd;  // sin x is the cosine of r, cos x its sine
+    bool sine_negative;
+    bool cosine_negative;
+};
+
+constexpr QuadrantSigns quadrant_signs(unsigned quadrant, bool r_negative, bool x_negative) {
+    const bool odd = (quadrant & 1) != 0;
+    return {odd, ((quadrant >= 2) != (!odd && r_negative)) != x_negative,
+            (quadrant == 1 || quadrant == 2) != (odd && r_negative)};
+}
+
 // sin x or cos x by the 128-bit evaluation, or by MPFR where that cannot decide.
 [[gnu::noinline]] ExtendedBits accurate_sine_or_cosine_of(double radians, Function function) {
     const bool cosine = function == Function::cosine;
@@ -441,28 +450,14 @@ Approximation sine_or_cosine(const Reduced& r, bool cosine) {
         }
         r = *reduced;
     }
-    // sin x and cos x from sin r and cos r by the quadrant; sin(-x) = -sin x.
-    const bool take_cosine = cosine != ((r.quadrant & 1) != 0);
-    bool negative = false;
-    if (cosine) {
-        negative = r.quadrant == 1 || r.quadrant == 2;
-        if (r.quadrant == 1 || r.quadrant == 3) {
-            negative = negative != r.negative;  // -sin r and sin r
-        }
-    } else {
-        negative = r.quadrant >= 2;
-        if (r.quadrant == 0 || r.quadrant == 2) {
-            negative = negative != r.negative;
-        }
-        negative = negative != (radians < 0);
-    }
-    const std::optional<ExtendedBits> rounded =
-        round_to_extended(sine_or_cosine(r, take_cosine), negative);
-    if (!rounded) {
+    const QuadrantSigns signs = quadrant_signs(r.quadrant, r.negative, radians < 0);
+    ExtendedBits rounded;
+    if (!round_to_extended(sine_or_cosine(r, cosine != signs.odd),
+                           cosine ? signs.cosine_negative : signs.sine_negative, rounded)) {
         ++fallback_count;
         return through_mpfr(function, radians);
     }
-    return *rounded;
+    return rounded;
 }
 
 // The quick evaluation of both values: 64-bit tails beside a 128-bit head, within quick_error.
@@ -486,7 +481,7 @@ constexpr uint64_t sine_tail_120 = scaled_reciprocal(66, 120);
 constexpr uint64_t sine_tail_5040 = scaled_reciprocal(66, 5040);
 
 // The bound of both quick values, in units of 2^-127.
-constexpr Uint128 quick_error = Uint128{1} << 46;
+constexpr uint64_t quick_error = uint64_t{1} << 46;
 
 // What the sine and the cosine of one argument have in common in the quick evaluation:
 // |r| = a + t with a = index/512 and |t| <= 2^-10; sin |r| = sin a cos t + cos a sin t and
@@ -532,32 +527,6 @@ struct QuickCommon {
     return common.t_negative != cosine ? main - side : main + side;
 }
 
-// round_to_extended for a quick value: magnitude * 2^exponent within error * 2^exponent, with a
-// high word that is not zero and an error that stays within 64 bits when normalized.
-[[gnu::always_inline]] inline bool round_quick(Uint128 magnitude, int exponent, uint64_t error,
-                                               bool negative, ExtendedBits& rounded) {
-    const int shift = std::countl_zero(high_word(magnitude));
-    const Uint128 normalized = magnitude << shift;
-    constexpr uint64_t half = uint64_t{1} << 63;
-    const uint64_t rest = low_word(normalized);
-    const uint64_t distance_to_midpoint = rest >= half ? rest - half : half - rest;
-    if (distance_to_midpoint <= error << shift) {
-        return false;
-    }
-    uint64_t significand = high_word(normalized);
-    int biased_exponent = exponent + 127 + ExtendedBits::exponent_bias - shift;
-    if (rest > half) {
-        ++significand;
-        if (significand == 0) {
-            significand = ExtendedBits::integer_bit;
-            ++biased_exponent;
-        }
-    }
-    rounded = {significand, static_cast<std::uint16_t>(biased_exponent |
-                                                       (negative ? ExtendedBits::sign_bit : 0))};
-    return true;
-}
-
 // The last arguments' sines and cosines. The stages take the sine and the cosine of the same
 // angle, some of them more than once a pass: the second finds the first one's reduction and
 // series, the third its value. An entry per argument's hash; another argument with the same
@@ -570,10 +539,8 @@ struct SineCosineMemo {
         QuickCommon common;
         bool has_sine;
         bool has_cosine;
-        bool has_common;       // false below 2^-10 after the reduction
-        bool odd_quadrant;     // sin x is the cosine of r, cos x its sine
-        bool sine_negative;    // of sin x
-        bool cosine_negative;  // of cos x
+        bool has_common;  // false below 2^-10 after the reduction
+        QuadrantSigns signs;
     };
     static constexpr int size_bits = 4;
     Entry entries[1 << size_bits];
@@ -624,12 +591,7 @@ void start_entry(double radians, double magnitude, SineCosineMemo::Entry& entry)
     }
     entry.common = quick_common(r_fixed, index);
     entry.has_common = true;
-    // sin x and cos x from sin r and cos r by the quadrant; sin(-x) = -sin x.
-    entry.odd_quadrant = (quadrant & 1) != 0;
-    // The signs: quadrant 0 gives sin r and cos r, 1 cos r and -sin r, 2 -sin r and -cos r,
-    // 3 -cos r and sin r.
-    entry.sine_negative = ((quadrant >= 2) != (!entry.odd_quadrant && r_negative)) != (radians < 0);
-    entry.cosine_negative = (quadrant == 1 || quadrant == 2) != (entry.odd_quadrant && r_negative);
+    entry.signs = quadrant_signs(quadrant, r_negative, radians < 0);
 }
 
 [[gnu::always_inline]] inline ExtendedBits sine_or_cosine_of(double radians, Function function) {
@@ -648,9 +610,9 @@ void start_entry(double radians, double magnitude, SineCosineMemo::Entry& entry)
     bool& has_value = cosine ? entry.has_cosine : entry.has_sine;
     if (entry.has_common) {
         // The values lie in [2^-11, 1]: a normalizing shift of at most 11.
-        has_value = round_quick(quick_value(entry.common, cosine != entry.odd_quadrant),
-                                -fraction_bits, low_word(quick_error),
-                                cosine ? entry.cosine_negative : entry.sine_negative, value);
+        has_value = round_to_extended(
+            {quick_value(entry.common, cosine != entry.signs.odd), -fraction_bits, quick_error},
+            cosine ? entry.signs.cosine_negative : entry.signs.sine_negative, value);
     }
     if (!has_value) {
         ++slow_evaluation_count;
@@ -814,7 +776,7 @@ Approximation quick_arc_tangent(double x) {
             const uint64_t u = multiply_words_high(m, m) >> (-2 * p - 18);      // u 2^82
             const uint64_t u_series = multiply_words_high(u, quick_series(u));  // u Q 2^83
             return {(Uint128{m} << 64) - ((Uint128{m} * u_series) >> 19), p - 128,
-                    Uint128{1} << 48};
+                    uint64_t{1} << 48};
         }
         // v = (x - c) / (1 + x c), c = j/256: x has 64 fraction bits exactly, the numerator
         // and denominator 72.
@@ -828,7 +790,7 @@ Approximation quick_arc_tangent(double x) {
         const Uint128 denominator = (Uint128{1} << 72) + Uint128{x_fixed} * index;
         const Uint128 atan_v = quick_arc_tangent_series(quick_quotient(numerator, denominator));
         const Uint128 atan_c = wide(atan_table[index]);
-        return {v_negative ? atan_c - atan_v : atan_c + atan_v, -fraction_bits, Uint128{1} << 39};
+        return {v_negative ? atan_c - atan_v : atan_c + atan_v, -fraction_bits, uint64_t{1} << 39};
     }
     const Uint128 half_pi = wide(half_pi_fixed);
     if (x > 0x1p1000) {
@@ -842,7 +804,7 @@ Approximation quick_arc_tangent(double x) {
         // x > 512: v = 1/x = (2^125 / x_scaled) 2^-(e + 1) 2^-125.
         const Uint128 atan_v =
             quick_arc_tangent_series(shift_right(quick_reciprocal(x_scaled), e - 1));
-        return {half_pi - atan_v, -fraction_bits, Uint128{1} << 39};
+        return {half_pi - atan_v, -fraction_bits, uint64_t{1} << 39};
     }
     // v = (1 - c x) / (x + c), both scaled by 2^-(e + 1), with 72 fraction bits.
     const Uint128 c_x = Uint128{x_scaled} * index;
@@ -852,19 +814,18 @@ Approximation quick_arc_tangent(double x) {
     const Uint128 denominator = (Uint128{x_scaled} << 8) + (Uint128{index} << (63 - e));
     const Uint128 atan_v = quick_arc_tangent_series(quick_quotient(numerator, denominator));
     const Uint128 rest = half_pi - wide(atan_table[index]);
-    return {v_negative ? rest + atan_v : rest - atan_v, -fraction_bits, Uint128{1} << 39};
+    return {v_negative ? rest + atan_v : rest - atan_v, -fraction_bits, uint64_t{1} << 39};
 }
 
 // The second stage: the 128-bit evaluation, then MPFR.
 [[gnu::noinline]] ExtendedBits slow_arc_tangent(double value, double magnitude, bool negative) {
     ++slow_evaluation_count;
-    const std::optional<ExtendedBits> rounded =
-        round_to_extended(positive_arc_tangent(magnitude), negative);
-    if (!rounded) {
+    ExtendedBits rounded;
+    if (!round_to_extended(positive_arc_tangent(magnitude), negative, rounded)) {
         ++fallback_count;
         return through_mpfr(Function::arc_tangent, value);
     }
-    return *rounded;
+    return rounded;
 }
 
 }  // namespace
@@ -883,11 +844,8 @@ ExtendedBits correctly_rounded_atan(double value) {
     if (!(magnitude >= arc_tangent_tiny)) {
         return magnitude != magnitude ? through_mpfr(Function::arc_tangent, value) : widen(value);
     }
-    // The quick values are at least 2^-9.01 times 2^127 units, or a mantissa of 2^127 or more,
-    // within at most 2^48 units: a normalizing shift of at most 10.
-    const Approximation quick = quick_arc_tangent(magnitude);
     ExtendedBits rounded;
-    if (!round_quick(quick.magnitude, quick.exponent, low_word(quick.error), negative, rounded)) {
+    if (!round_to_extended(quick_arc_tangent(magnitude), negative, rounded)) {
         return slow_arc_tangent(value, magnitude, negative);
     }
     return rounded;
