@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -40,27 +41,22 @@ Extended decimal(const char* text) {
 // every such reading is the decimal rounded once, as the full conversion gives it: powers at
 // both ends, digits at both ends, and random ones (many lie near a midpoint of two neighbours).
 TEST(DecimalReading, ShortcutIsTheDecimalRoundedOnce) {
-    std::uint64_t state = 99;
-    const auto next = [&state] {
-        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-        return state >> 1;
-    };
+    std::mt19937_64 random(99);
     constexpr int limit = varnosk::numeric::exact_power_of_ten_limit;
     for (int k = 0; k < 200000; ++k) {
-        const int digit_count = 1 + static_cast<int>(next() % 18);
+        const int digit_count = 1 + static_cast<int>(random() % 18);
         std::int64_t digits = 0;
         for (int d = 0; d < digit_count; ++d) {
-            digits = digits * 10 + static_cast<std::int64_t>(next() % 10);
+            digits = digits * 10 + static_cast<std::int64_t>(random() % 10);
         }
         if (k < 4) {
             digits = k % 2 == 0 ? 1 : 999999999999999999;
         }
         digits = digits == 0 ? 7 : digits;
-        const int power = k < 4 ? (k < 2 ? -limit : limit)
-                                : static_cast<int>(next() % (2 * limit + 1)) - limit;
+        const int power =
+            k < 4 ? (k < 2 ? -limit : limit) : static_cast<int>(random() % (2 * limit + 1)) - limit;
         const std::string text = std::to_string(digits) + "e" + std::to_string(power);
-        ASSERT_EQ(Extended::from_decimal_parts(digits, power).bits(),
-                  decimal(text.c_str()).bits())
+        ASSERT_EQ(Extended::from_decimal_parts(digits, power).bits(), decimal(text.c_str()).bits())
             << text;
     }
 }
@@ -122,14 +118,15 @@ TEST_P(TruncateTable, CutsTowardZeroKeepingTheLowBits) {
     EXPECT_EQ(varnosk::numeric::truncate_toward_zero_16(step), GetParam().low_16);
 }
 
-INSTANTIATE_TEST_SUITE_P(Numeric, TruncateTable,
-                         testing::Values(TruncateCase{"positive_fraction", decimal("2.9"), 2, 2},
-                                         TruncateCase{"negative_fraction", decimal("-2.9"), -2, -2},
-                                         TruncateCase{"beyond_16_bits", decimal("40000.7"), 40000, -25536},
-                                         TruncateCase{"beyond_32_bits", decimal("3e9"), -1294967296, 24064},
-                                         TruncateCase{"just_below_two_to_the_63", Extended(0x1p63) - Extended(1024.0),
-                                                      -1024, -1024}),
-                         [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Numeric, TruncateTable,
+    testing::Values(TruncateCase{"positive_fraction", decimal("2.9"), 2, 2},
+                    TruncateCase{"negative_fraction", decimal("-2.9"), -2, -2},
+                    TruncateCase{"beyond_16_bits", decimal("40000.7"), 40000, -25536},
+                    TruncateCase{"beyond_32_bits", decimal("3e9"), -1294967296, 24064},
+                    TruncateCase{"just_below_two_to_the_63", Extended(0x1p63) - Extended(1024.0),
+                                 -1024, -1024}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 // Runs an operation and gives the kind of the fault it raised, or no value.
 std::optional<FaultKind> fault_of(const std::function<void()>& operation) {
