@@ -732,26 +732,6 @@ __extension__ typedef __int128 Int128;
     return v - (Uint128{cube_series} << 35);
 }
 
-// |v| 2^127 for |v| = numerator / denominator < 2^-9, a numerator below 2^64 and a
-// denominator in (2^71, 2^73), both integers. A double reciprocal R = 2^134 (1 + eps) /
-// denominator with |eps| < 2^-51.99 gives q = numerator R = |v| 2^134 (1 + eps), and eps
-// itself comes exactly from denominator R - 2^134, which stays within 2^83 and so is known
-// from the product modulo 2^128; then |v| = q (1 - eps) within q eps^2.
-[[gnu::always_inline]] inline Uint128 quick_quotient(uint64_t numerator, Uint128 denominator) {
-    const double denominator_double =
-        static_cast<double>(static_cast<std::int64_t>(denominator >> 10));
-    // In [2^61, 2^63) with 53 bits: a whole number.
-    const auto reciprocal =
-        static_cast<uint64_t>(static_cast<std::int64_t>(0x1p124 / denominator_double));
-    const Uint128 quotient = Uint128{numerator} * reciprocal;  // below 2^125
-    const Uint128 product_wrapped = Uint128{low_word(denominator)} * reciprocal +
-                                    (Uint128{high_word(denominator) * reciprocal} << 64);
-    const auto excess = static_cast<std::int64_t>(static_cast<Int128>(product_wrapped) >> 24);
-    const Int128 correction =
-        Int128{static_cast<std::int64_t>(high_word(quotient))} * excess;  // |v| eps 2^180
-    return (quotient >> 7) - static_cast<Uint128>(correction >> 53);
-}
-
 // 2^125 / scaled for scaled in [2^63, 2^64), within 2^22 units: a double reciprocal
 // R = 2^125 (1 + eps) / scaled, |eps| <= 2^-53, corrected by eps from scaled R - 2^125.
 [[gnu::always_inline]] inline Uint128 quick_reciprocal(uint64_t scaled) {
@@ -763,58 +743,80 @@ __extension__ typedef __int128 Int128;
     return (Uint128{reciprocal} << 64) - static_cast<Uint128>(correction >> 41);
 }
 
-// atan x for x >= 2^-33, x finite or infinite, within a bound that keeps about 80 bits; the
-// paths are those of positive_arc_tangent.
+// The quick evaluation's grid, for 2^-9 <= x <= 2^9: c = 2^e (1 + k/128) read off x's own bits
+// (its exponent and first 7 fraction bits, rounded), so that no division chooses it, and
+// atan x = atan c + atan v with v = (x - c)/(1 + x c), |v| < 2^-9. The entry of c is
+// (e + 9) 128 + k in atan_grid_table.
+constexpr uint64_t grid_low_bits = uint64_t{1023 - 9} << 52;   // 2^-9
+constexpr uint64_t grid_high_bits = uint64_t{1023 + 9} << 52;  // 2^9
+constexpr uint64_t fraction_mask = (uint64_t{1} << 52) - 1;
+
+// |v| 2^127 and the sign of v on the grid. With x = X 2^(e-52) and c = C 2^(e-7) (X of 53 bits,
+// C in [128, 256]): x - c = T 2^(e-52), |T| <= 2^44, and D = (1 + x c) 2^(59-2e) = 2^(59-2e) + X C,
+// both exact integers, so v = T 2^(7-e) / D. D lies in (2^p, 5 2^p) with p = 59 + 2 max(-e, 0).
+// R = 2^(62+p) (1 + eps) / D comes from the double 1 + x c and one double division (|eps| <
+// 2^-51.4), a whole number in (2^59.6, 2^62]; |T| R shifted by 13 - |e| is |v| 2^127 (1 + eps)
+// exactly, and eps itself is exact in D R - 2^(62+p), which the wrapped 128-bit product gives.
+struct GridQuotient {
+    Uint128 magnitude;
+    bool negative;
+};
+
+[[gnu::always_inline]] inline GridQuotient grid_quotient(double x, uint64_t bits, uint64_t grid) {
+    const double c = std::bit_cast<double>(grid << 45);
+    const int e = static_cast<int>(bits >> 52) - 1023;
+    const int magnitude_e = e < 0 ? -e : e;
+    const int p_above_59 = e < 0 ? -2 * e : 0;
+    const uint64_t x_bits = (bits & fraction_mask) | (uint64_t{1} << 52);
+    const uint64_t c_bits = grid - ((bits >> 52) << 7) + 128;
+    const auto t = static_cast<std::int64_t>(x_bits - (c_bits << 45));
+    const Uint128 denominator = (Uint128{1} << (59 - 2 * e)) + x_bits * c_bits;
+    const double denominator_double = 1.0 + x * c;
+    const double scale = std::bit_cast<double>(static_cast<uint64_t>(1023 + 62 + 2 * (e < 0 ? 0 : e)) << 52);
+    const auto reciprocal =
+        static_cast<uint64_t>(static_cast<std::int64_t>(scale / denominator_double));
+    const uint64_t t_magnitude =
+        t < 0 ? uint64_t{0} - static_cast<uint64_t>(t) : static_cast<uint64_t>(t);
+    const Uint128 quotient = (Uint128{t_magnitude} * reciprocal) << (13 - magnitude_e);
+    const Uint128 product_wrapped = Uint128{low_word(denominator)} * reciprocal +
+                                    (Uint128{high_word(denominator) * reciprocal} << 64);
+    const Uint128 excess_wrapped =
+        product_wrapped - (p_above_59 >= 7 ? 0 : Uint128{1} << (p_above_59 + 121));
+    const auto excess =  // eps 2^110
+        static_cast<std::int64_t>(static_cast<Int128>(excess_wrapped) >> (p_above_59 + 11));
+    const Int128 correction =
+        Int128{static_cast<std::int64_t>(quotient >> 55)} * excess;  // |v| eps 2^182
+    return {quotient - static_cast<Uint128>(correction >> 55), t < 0};
+}
+
+// atan x for x >= 2^-33, x finite or infinite, within a bound that keeps about 80 bits.
 Approximation quick_arc_tangent(double x) {
+    const uint64_t bits = std::bit_cast<uint64_t>(x);
+    if (bits - grid_low_bits <= grid_high_bits - grid_low_bits) {
+        const uint64_t grid = (bits + (uint64_t{1} << 44)) >> 45;
+        const GridQuotient v = grid_quotient(x, bits, grid);
+        const Uint128 atan_v = quick_arc_tangent_series(v.magnitude);
+        const Uint128 atan_c = wide(atan_grid_table[grid - ((grid_low_bits >> 52) << 7)]);
+        return {v.negative ? atan_c - atan_v : atan_c + atan_v, -fraction_bits, uint64_t{1} << 39};
+    }
+    const Decomposed d = decompose(x);
     if (x < 1.0) {
-        const auto index = static_cast<unsigned>(x * 256.0 + 0.5);
-        const Decomposed d = decompose(x);
-        if (index == 0) {
-            // x < 2^-9: x - x u Q(u), u = x^2, relative to x = m 2^(p - 64), m in [2^63, 2^64).
-            const uint64_t m = d.significand << 11;
-            const int p = d.exponent + 53;
-            const uint64_t u = multiply_words_high(m, m) >> (-2 * p - 18);      // u 2^82
-            const uint64_t u_series = multiply_words_high(u, quick_series(u));  // u Q 2^83
-            return {(Uint128{m} << 64) - ((Uint128{m} * u_series) >> 19), p - 128,
-                    uint64_t{1} << 48};
-        }
-        // v = (x - c) / (1 + x c), c = j/256: x has 64 fraction bits exactly, the numerator
-        // and denominator 72.
-        const uint64_t x_fixed = d.significand << (d.exponent + 64);
-        // Modulo 2^64 (c = 1 wraps to 0); |x - c| <= 2^-9 (a little more) keeps the sign.
-        const auto difference = static_cast<std::int64_t>(x_fixed - (uint64_t{index} << 56));
-        const bool v_negative = difference < 0;
-        const uint64_t numerator = (v_negative ? uint64_t{0} - static_cast<uint64_t>(difference)
-                                               : static_cast<uint64_t>(difference))
-                                   << 8;
-        const Uint128 denominator = (Uint128{1} << 72) + Uint128{x_fixed} * index;
-        const Uint128 atan_v = quick_arc_tangent_series(quick_quotient(numerator, denominator));
-        const Uint128 atan_c = wide(atan_table[index]);
-        return {v_negative ? atan_c - atan_v : atan_c + atan_v, -fraction_bits, uint64_t{1} << 39};
+        // x < 2^-9: x - x u Q(u), u = x^2, relative to x = m 2^(p - 64), m in [2^63, 2^64).
+        const uint64_t m = d.significand << 11;
+        const int p = d.exponent + 53;
+        const uint64_t u = multiply_words_high(m, m) >> (-2 * p - 18);      // u 2^82
+        const uint64_t u_series = multiply_words_high(u, quick_series(u));  // u Q 2^83
+        return {(Uint128{m} << 64) - ((Uint128{m} * u_series) >> 19), p - 128, uint64_t{1} << 48};
     }
     const Uint128 half_pi = wide(half_pi_fixed);
     if (x > 0x1p1000) {
         return {half_pi, -fraction_bits, 2};
     }
-    const auto index = static_cast<unsigned>(256.0 / x + 0.5);
-    const Decomposed d = decompose(x);
-    const int e = d.exponent + 52;                  // 2^e <= x < 2^(e + 1)
+    // x > 512: v = 1/x = (2^125 / x_scaled) 2^-(e + 1) 2^-125, 2^e <= x < 2^(e + 1).
+    const int e = d.exponent + 52;
     const uint64_t x_scaled = d.significand << 11;  // x 2^-(e + 1), 64 fraction bits
-    if (index == 0) {
-        // x > 512: v = 1/x = (2^125 / x_scaled) 2^-(e + 1) 2^-125.
-        const Uint128 atan_v =
-            quick_arc_tangent_series(shift_right(quick_reciprocal(x_scaled), e - 1));
-        return {half_pi - atan_v, -fraction_bits, uint64_t{1} << 39};
-    }
-    // v = (1 - c x) / (x + c), both scaled by 2^-(e + 1), with 72 fraction bits.
-    const Uint128 c_x = Uint128{x_scaled} * index;
-    const Uint128 one_scaled = Uint128{1} << (71 - e);
-    const bool v_negative = one_scaled < c_x;
-    const auto numerator = static_cast<uint64_t>(v_negative ? c_x - one_scaled : one_scaled - c_x);
-    const Uint128 denominator = (Uint128{x_scaled} << 8) + (Uint128{index} << (63 - e));
-    const Uint128 atan_v = quick_arc_tangent_series(quick_quotient(numerator, denominator));
-    const Uint128 rest = half_pi - wide(atan_table[index]);
-    return {v_negative ? rest + atan_v : rest - atan_v, -fraction_bits, uint64_t{1} << 39};
+    const Uint128 atan_v = quick_arc_tangent_series(shift_right(quick_reciprocal(x_scaled), e - 1));
+    return {half_pi - atan_v, -fraction_bits, uint64_t{1} << 39};
 }
 
 // The second stage: the 128-bit evaluation, then MPFR.

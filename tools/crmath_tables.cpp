@@ -131,6 +131,20 @@ int main() {
         print_fixed(value);
         std::printf(",\n");
     }
+    std::printf("};\n\n");
+
+    // The quick arc tangent's grid: c = 2^e (1 + k/128) for e = -9 to 8 and k = 0 to 127, the
+    // entry (e + 9) 128 + k, and 2^9 last.
+    std::printf("// atan(2^e (1 + k / 128)) for e = -9 to 8, k = 0 to 127, then atan(512).\n");
+    std::printf("constexpr Fixed atan_grid_table[2305] = {\n");
+    for (int i = 0; i <= 2304; ++i) {
+        mpfr_set_ui(angle, static_cast<unsigned long>(128 + i % 128), MPFR_RNDN);
+        mpfr_mul_2si(angle, angle, i / 128 - 9 - 7, MPFR_RNDN);
+        mpfr_atan(value, angle, MPFR_RNDN);
+        std::printf("    ");
+        print_fixed(value);
+        std::printf(",\n");
+    }
     std::printf("};\n");
 
     mpfr_clears(value, angle, static_cast<mpfr_ptr>(nullptr));
