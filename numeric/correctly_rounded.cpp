@@ -7,7 +7,9 @@
 #include <gmp.h>
 #include <mpfr.h>
 
+#include <array>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -128,29 +130,32 @@ struct Approximation {
 // given up, so that the shifted bound (at most 2^48) stays within 64 bits.
 [[gnu::always_inline]] inline bool round_to_extended(const Approximation& approximation,
                                                      bool negative, ExtendedBits& rounded) {
-    const int shift = std::countl_zero(high_word(approximation.magnitude));  // 64 for no high word
+    const uint64_t high = high_word(approximation.magnitude);
+    const uint64_t low = low_word(approximation.magnitude);
+    const int shift = std::countl_zero(high);  // 64 for no high word
     if (shift > 15) {
         return false;
     }
-    const Uint128 magnitude = approximation.magnitude << shift;
+    // The shift in 64-bit words, as it is known to be below 64.
+    const uint64_t top = (high << shift) | ((low >> 1) >> (63 - shift));
 
     // Round to nearest. Between the error bound and the midpoint of two neighbours there is
     // room, so the result is no tie and every value within the bound rounds alike. Values just
     // below a power of two are covered too: they round up to it, as the approximation does.
     constexpr uint64_t half = uint64_t{1} << 63;
-    const uint64_t rest = low_word(magnitude);
-    const uint64_t distance_to_midpoint = rest >= half ? rest - half : half - rest;
+    // Free of branches on the rest, which is as likely above the midpoint as below.
+    const uint64_t rest = low << shift;
+    const uint64_t offset = rest - half;
+    const uint64_t below = uint64_t{0} - (offset >> 63);
+    const uint64_t distance_to_midpoint = (offset ^ below) - below;
     if (distance_to_midpoint <= approximation.error << shift) {
         return false;
     }
-    uint64_t significand = high_word(magnitude);
+    uint64_t significand = top + (rest > half ? 1 : 0);
     int biased_exponent = approximation.exponent + 127 + ExtendedBits::exponent_bias - shift;
-    if (rest > half) {
-        ++significand;
-        if (significand == 0) {
-            significand = ExtendedBits::integer_bit;
-            ++biased_exponent;
-        }
+    if (significand == 0) {
+        significand = ExtendedBits::integer_bit;
+        ++biased_exponent;
     }
     rounded = {significand, static_cast<std::uint16_t>(biased_exponent |
                                                        (negative ? ExtendedBits::sign_bit : 0))};
@@ -751,53 +756,118 @@ constexpr uint64_t grid_low_bits = uint64_t{1023 - 9} << 52;   // 2^-9
 constexpr uint64_t grid_high_bits = uint64_t{1023 + 9} << 52;  // 2^9
 constexpr uint64_t fraction_mask = (uint64_t{1} << 52) - 1;
 
-// |v| 2^127 and the sign of v on the grid. With x = X 2^(e-52) and c = C 2^(e-7) (X of 53 bits,
-// C in [128, 256]): x - c = T 2^(e-52), |T| <= 2^44, and D = (1 + x c) 2^(59-2e) = 2^(59-2e) + X C,
-// both exact integers, so v = T 2^(7-e) / D. D lies in (2^p, 5 2^p) with p = 59 + 2 max(-e, 0).
-// R = 2^(62+p) (1 + eps) / D comes from the double 1 + x c and one double division (|eps| <
-// 2^-51.4), a whole number in (2^59.6, 2^62]; |T| R shifted by 13 - |e| is |v| 2^127 (1 + eps)
-// exactly, and eps itself is exact in D R - 2^(62+p), which the wrapped 128-bit product gives.
-struct GridQuotient {
-    Uint128 magnitude;
-    bool negative;
+// atan |v| on the grid. With x = X 2^(e-52) and c = C 2^(e-7) (X of 53 bits, C in [128, 256]):
+// x - c = T 2^(e-52), |T| <= 2^44, and D = (1 + x c) 2^(59-2e) = 2^(59-2e) + X C, both exact
+// integers, so |v| = |T| 2^(7-e) / D; D lies in (2^p, 5 2^p) with p = 59 + 2 max(-e, 0).
+// The double division R = 2^(62+p) (1 + eps) / D, |eps| < 2^-51.4, a whole number below 2^62,
+// gives w = W 2^-73 within 2^-60 of |v| from |x - c| R in doubles; the residual
+// |T| 2^(80-e) - W D = (|v| - w) 2^73 D is exact in 128-bit integers (modulo 2^128, it is far
+// smaller), and times R it gives d = |v| - w to a relative 2^-51. Then
+//   atan |v| = w - w^3/3 + w^5 P(w^2) + d (1 - w^2),   P(u) = 1/5 - u/7 + u^2/9,
+// where w^3/3 is taken from W in 64-bit words and the rest of the series, below 2^-47, in
+// doubles from w itself.
+struct GridBinade {
+    uint64_t one_high;        // 2^(59-2e), the 1 of D, as two words
+    uint64_t one_low;
+    double reciprocal_scale;  // 2^(62+p) / 2^(59-2e), the numerator of R's division
+    double w_scale;           // 2^72 / reciprocal_scale: |x - c| R this is |v| 2^72
+    double v_scale;           // the same for |v|
+    unsigned t_shift;         // 16 - e: |T| 2^(80-e) is |T| << t_shift in the high word
+    unsigned residual_shift;  // p - 47, which leaves the residual within 2^62.4
 };
 
-[[gnu::always_inline]] inline GridQuotient grid_quotient(double x, uint64_t bits, uint64_t grid) {
+constexpr double power_of_two(int power) {
+    return std::bit_cast<double>(static_cast<uint64_t>(1023 + power) << 52);
+}
+
+// The binade's scales, looked up rather than computed, which keeps the path free of branches.
+constexpr auto grid_binades = [] {
+    std::array<GridBinade, 19> binades{};
+    for (int e = -9; e <= 9; ++e) {
+        const int p = 59 + (e < 0 ? -2 * e : 0);
+        const int one_power = 59 - 2 * e;
+        GridBinade& binade = binades[static_cast<unsigned>(e + 9)];
+        binade.one_high = one_power >= 64 ? uint64_t{1} << (one_power - 64) : 0;
+        binade.one_low = one_power >= 64 ? 0 : uint64_t{1} << one_power;
+        binade.reciprocal_scale = power_of_two(62 + p - one_power);
+        binade.w_scale = power_of_two(72 - (62 + p - one_power));
+        binade.v_scale = power_of_two(-(62 + p - one_power));
+        binade.t_shift = static_cast<unsigned>(16 - e);
+        binade.residual_shift = static_cast<unsigned>(p - 47);
+    }
+    return binades;
+}();
+
+// 2^110 / 5, 2^110 / 7 and 2^110 / 9 in doubles, for w^5 P(w^2) 2^110.
+constexpr double fifth_110 = 0x1p110 / 5;
+constexpr double seventh_110 = 0x1p110 / 7;
+constexpr double ninth_110 = 0x1p110 / 9;
+
+struct GridArcTangent {
+    Uint128 magnitude;  // atan |v|
+    bool negative;      // the sign of v
+};
+
+[[gnu::always_inline]] inline GridArcTangent grid_arc_tangent(double x, uint64_t bits,
+                                                              uint64_t grid) {
+    const GridBinade& binade = grid_binades[(bits >> 52) - (grid_low_bits >> 52)];
     const double c = std::bit_cast<double>(grid << 45);
-    const int e = static_cast<int>(bits >> 52) - 1023;
-    const int magnitude_e = e < 0 ? -e : e;
-    const int p_above_59 = e < 0 ? -2 * e : 0;
     const uint64_t x_bits = (bits & fraction_mask) | (uint64_t{1} << 52);
     const uint64_t c_bits = grid - ((bits >> 52) << 7) + 128;
-    const auto t = static_cast<std::int64_t>(x_bits - (c_bits << 45));
-    const Uint128 denominator = (Uint128{1} << (59 - 2 * e)) + x_bits * c_bits;
-    const double denominator_double = 1.0 + x * c;
-    const double scale = std::bit_cast<double>(static_cast<uint64_t>(1023 + 62 + 2 * (e < 0 ? 0 : e)) << 52);
-    const auto reciprocal =
-        static_cast<uint64_t>(static_cast<std::int64_t>(scale / denominator_double));
-    const uint64_t t_magnitude =
-        t < 0 ? uint64_t{0} - static_cast<uint64_t>(t) : static_cast<uint64_t>(t);
-    const Uint128 quotient = (Uint128{t_magnitude} * reciprocal) << (13 - magnitude_e);
-    const Uint128 product_wrapped = Uint128{low_word(denominator)} * reciprocal +
-                                    (Uint128{high_word(denominator) * reciprocal} << 64);
-    const Uint128 excess_wrapped =
-        product_wrapped - (p_above_59 >= 7 ? 0 : Uint128{1} << (p_above_59 + 121));
-    const auto excess =  // eps 2^110
-        static_cast<std::int64_t>(static_cast<Int128>(excess_wrapped) >> (p_above_59 + 11));
-    const Int128 correction =
-        Int128{static_cast<std::int64_t>(quotient >> 55)} * excess;  // |v| eps 2^182
-    return {quotient - static_cast<Uint128>(correction >> 55), t < 0};
+    const uint64_t t = x_bits - (c_bits << 45);  // T modulo 2^64
+    const uint64_t t_negative = uint64_t{0} - (t >> 63);
+    const uint64_t t_magnitude = (t ^ t_negative) - t_negative;
+    // No carry: the 1 is at most 2^63 in the low word, X C below 2^61.
+    const uint64_t denominator_low = binade.one_low + x_bits * c_bits;
+    const uint64_t denominator_high = binade.one_high;
+    const double reciprocal_double = binade.reciprocal_scale / (1.0 + x * c);
+    const auto reciprocal = static_cast<std::int64_t>(reciprocal_double);
+    const double t_double = std::fabs(x - c);
+    const auto w_half = static_cast<uint64_t>(
+        static_cast<std::int64_t>(t_double * binade.w_scale * reciprocal_double));
+    const uint64_t w = w_half << 1;  // w 2^73
+    const double w_double = t_double * binade.v_scale * reciprocal_double;  // w, within 2^-72
+
+    // d = |v| - w: the residual, cut to 64 bits, times R.
+    const Uint128 w_denominator =
+        Uint128{w} * denominator_low + (Uint128{w * denominator_high} << 64);
+    const Uint128 residual = (Uint128{t_magnitude << binade.t_shift} << 64) - w_denominator;
+    const auto residual_narrow = static_cast<std::int64_t>(
+        (low_word(residual) >> binade.residual_shift) |
+        (high_word(residual) << (64 - binade.residual_shift)));
+    const Int128 difference = Int128{residual_narrow} * reciprocal;  // d 2^182
+    const auto difference_narrow = static_cast<std::int64_t>(difference >> 63);  // d 2^119
+
+    // w^3 / 3 at 2^-127 from w^2 2^82 and w^3 2^91 in 64-bit words.
+    const Uint128 w_squared = Uint128{w} * w;
+    const uint64_t u = high_word(w_squared);
+    const uint64_t cube = multiply_words_high(w, u);
+    const Uint128 third = (Uint128{cube} * scaled_reciprocal(65, 3)) >> 29;
+
+    // w^5 P(w^2) 2^110 in doubles.
+    const double s = w_double * w_double;
+    const double fifth_power = w_double * s * s;
+    const double series = (fifth_110 - s * seventh_110) + (s * s) * ninth_110;
+    const auto tail = static_cast<uint64_t>(static_cast<std::int64_t>(fifth_power * series));
+
+    const Int128 slope_part = (Int128{difference_narrow} * static_cast<std::int64_t>(u >> 1)) >> 73;
+    const Int128 difference_part = (difference >> 55) - slope_part;
+    return {(Uint128{w} << 54) - third + (Uint128{tail} << 17) +
+                static_cast<Uint128>(difference_part),
+            t_negative != 0};
 }
 
 // atan x for x >= 2^-33, x finite or infinite, within a bound that keeps about 80 bits.
-Approximation quick_arc_tangent(double x) {
+[[gnu::always_inline]] inline Approximation quick_arc_tangent(double x) {
     const uint64_t bits = std::bit_cast<uint64_t>(x);
     if (bits - grid_low_bits <= grid_high_bits - grid_low_bits) {
         const uint64_t grid = (bits + (uint64_t{1} << 44)) >> 45;
-        const GridQuotient v = grid_quotient(x, bits, grid);
-        const Uint128 atan_v = quick_arc_tangent_series(v.magnitude);
+        const GridArcTangent v = grid_arc_tangent(x, bits, grid);
+        const Uint128 atan_v = v.magnitude;
         const Uint128 atan_c = wide(atan_grid_table[grid - ((grid_low_bits >> 52) << 7)]);
-        return {v.negative ? atan_c - atan_v : atan_c + atan_v, -fraction_bits, uint64_t{1} << 39};
+        const Uint128 negative_mask = Uint128{0} - Uint128{v.negative};
+        return {atan_c + ((atan_v ^ negative_mask) - negative_mask), -fraction_bits,
+                uint64_t{1} << 39};
     }
     const Decomposed d = decompose(x);
     if (x < 1.0) {
@@ -841,8 +911,8 @@ ExtendedBits correctly_rounded_cos(double radians) {
 }
 
 ExtendedBits correctly_rounded_atan(double value) {
-    const bool negative = value < 0;
-    const double magnitude = negative ? -value : value;
+    const bool negative = std::signbit(value);
+    const double magnitude = std::fabs(value);
     if (!(magnitude >= arc_tangent_tiny)) {
         return magnitude != magnitude ? through_mpfr(Function::arc_tangent, value) : widen(value);
     }
