@@ -10,6 +10,9 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -127,13 +130,13 @@ struct Approximation {
 // The extended value nearest to the approximated one, when every value within the error bound
 // rounds the same way; false when the bound straddles a rounding boundary. Every path's
 // magnitudes fill the high word within a normalizing shift of 11; one that needs more than 15 is
-// given up, so that the shifted bound (at most 2^48) stays within 64 bits.
-[[gnu::always_inline]] inline bool round_to_extended(const Approximation& approximation,
+// given up, so that the shifted bound (at most 2^48) stays within 64 bits. The normalizing shift
+// may be given, when a path knows it early: then false also when it is not the magnitude's own.
+[[gnu::always_inline]] inline bool round_to_extended(const Approximation& approximation, int shift,
                                                      bool negative, ExtendedBits& rounded) {
     const uint64_t high = high_word(approximation.magnitude);
     const uint64_t low = low_word(approximation.magnitude);
-    const int shift = std::countl_zero(high);  // 64 for no high word
-    if (shift > 15) {
+    if (shift > 15 || high >> (63 - shift) != 1) {
         return false;
     }
     // The shift in 64-bit words, as it is known to be below 64.
@@ -160,6 +163,12 @@ struct Approximation {
     rounded = {significand, static_cast<std::uint16_t>(biased_exponent |
                                                        (negative ? ExtendedBits::sign_bit : 0))};
     return true;
+}
+
+[[gnu::always_inline]] inline bool round_to_extended(const Approximation& approximation,
+                                                     bool negative, ExtendedBits& rounded) {
+    const int shift = std::countl_zero(high_word(approximation.magnitude));  // 64 for no high word
+    return round_to_extended(approximation, shift, negative, rounded);
 }
 
 thread_local uint64_t slow_evaluation_count = 0;
@@ -803,15 +812,32 @@ constexpr double fifth_110 = 0x1p110 / 5;
 constexpr double seventh_110 = 0x1p110 / 7;
 constexpr double ninth_110 = 0x1p110 / 9;
 
+// c as a double: x's bits rounded to the grid, in the vector registers where x is, since the
+// division waits for c. The same bits as grid << 45.
+[[gnu::always_inline]] inline double grid_point(double x) {
+#if defined(__SSE2__)
+    const __m128i x_bits = _mm_castpd_si128(_mm_set_sd(x));
+    const __m128i rounded = _mm_add_epi64(x_bits, _mm_set_epi64x(0, std::int64_t{1} << 44));
+    const __m128i cut = _mm_and_si128(rounded, _mm_set_epi64x(0, -(std::int64_t{1} << 45)));
+    return _mm_cvtsd_f64(_mm_castsi128_pd(cut));
+#else
+    const uint64_t bits = std::bit_cast<uint64_t>(x);
+    return std::bit_cast<double>(((bits + (uint64_t{1} << 44)) >> 45) << 45);
+#endif
+}
+
+// atan x = atan c +- atan |v| on the grid, and the normalizing shift of atan c, which is that of
+// the sum unless it crosses a power of two: known long before the sum is.
 struct GridArcTangent {
-    Uint128 magnitude;  // atan |v|
-    bool negative;      // the sign of v
+    Approximation approximation;
+    int shift;
 };
 
-[[gnu::always_inline]] inline GridArcTangent grid_arc_tangent(double x, uint64_t bits,
-                                                              uint64_t grid) {
+[[gnu::always_inline]] inline GridArcTangent grid_arc_tangent(double x, uint64_t bits) {
+    const uint64_t grid = (bits + (uint64_t{1} << 44)) >> 45;
+    const Uint128 atan_c = wide(atan_grid_table[grid - ((grid_low_bits >> 52) << 7)]);
     const GridBinade& binade = grid_binades[(bits >> 52) - (grid_low_bits >> 52)];
-    const double c = std::bit_cast<double>(grid << 45);
+    const double c = grid_point(x);
     const uint64_t x_bits = (bits & fraction_mask) | (uint64_t{1} << 52);
     const uint64_t c_bits = grid - ((bits >> 52) << 7) + 128;
     const uint64_t t = x_bits - (c_bits << 45);  // T modulo 2^64
@@ -852,23 +878,17 @@ struct GridArcTangent {
 
     const Int128 slope_part = (Int128{difference_narrow} * static_cast<std::int64_t>(u >> 1)) >> 73;
     const Int128 difference_part = (difference >> 55) - slope_part;
-    return {(Uint128{w} << 54) - third + (Uint128{tail} << 17) +
-                static_cast<Uint128>(difference_part),
-            t_negative != 0};
+    const Uint128 atan_v = (Uint128{w} << 54) - third + (Uint128{tail} << 17) +
+                           static_cast<Uint128>(difference_part);
+    const Uint128 negative_mask = (Uint128{t_negative} << 64) | t_negative;
+    return {{atan_c + ((atan_v ^ negative_mask) - negative_mask), -fraction_bits,
+             uint64_t{1} << 39},
+            std::countl_zero(high_word(atan_c))};
 }
 
-// atan x for x >= 2^-33, x finite or infinite, within a bound that keeps about 80 bits.
-[[gnu::always_inline]] inline Approximation quick_arc_tangent(double x) {
-    const uint64_t bits = std::bit_cast<uint64_t>(x);
-    if (bits - grid_low_bits <= grid_high_bits - grid_low_bits) {
-        const uint64_t grid = (bits + (uint64_t{1} << 44)) >> 45;
-        const GridArcTangent v = grid_arc_tangent(x, bits, grid);
-        const Uint128 atan_v = v.magnitude;
-        const Uint128 atan_c = wide(atan_grid_table[grid - ((grid_low_bits >> 52) << 7)]);
-        const Uint128 negative_mask = Uint128{0} - Uint128{v.negative};
-        return {atan_c + ((atan_v ^ negative_mask) - negative_mask), -fraction_bits,
-                uint64_t{1} << 39};
-    }
+// atan x off the grid, for 2^-33 <= x < 2^-9 and x > 2^9, x finite or infinite, within a bound
+// that keeps about 80 bits.
+Approximation quick_arc_tangent(double x) {
     const Decomposed d = decompose(x);
     if (x < 1.0) {
         // x < 2^-9: x - x u Q(u), u = x^2, relative to x = m 2^(p - 64), m in [2^63, 2^64).
@@ -917,10 +937,17 @@ ExtendedBits correctly_rounded_atan(double value) {
         return magnitude != magnitude ? through_mpfr(Function::arc_tangent, value) : widen(value);
     }
     ExtendedBits rounded;
-    if (!round_to_extended(quick_arc_tangent(magnitude), negative, rounded)) {
-        return slow_arc_tangent(value, magnitude, negative);
+    const uint64_t bits = std::bit_cast<uint64_t>(magnitude);
+    if (bits - grid_low_bits <= grid_high_bits - grid_low_bits) {
+        const GridArcTangent grid = grid_arc_tangent(magnitude, bits);
+        if (round_to_extended(grid.approximation, grid.shift, negative, rounded) ||
+            round_to_extended(grid.approximation, negative, rounded)) {
+            return rounded;
+        }
+    } else if (round_to_extended(quick_arc_tangent(magnitude), negative, rounded)) {
+        return rounded;
     }
-    return rounded;
+    return slow_arc_tangent(value, magnitude, negative);
 }
 
 std::uint64_t correctly_rounded_slow_evaluations() {
