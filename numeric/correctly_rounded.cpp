@@ -847,7 +847,6 @@ struct GridArcTangent {
     const uint64_t denominator_low = binade.one_low + x_bits * c_bits;
     const uint64_t denominator_high = binade.one_high;
     const double reciprocal_double = binade.reciprocal_scale / (1.0 + x * c);
-    const auto reciprocal = static_cast<std::int64_t>(reciprocal_double);
     const double t_double = std::fabs(x - c);
     const auto w_half = static_cast<uint64_t>(
         static_cast<std::int64_t>(t_double * binade.w_scale * reciprocal_double));
@@ -861,8 +860,6 @@ struct GridArcTangent {
     const auto residual_narrow = static_cast<std::int64_t>(
         (low_word(residual) >> binade.residual_shift) |
         (high_word(residual) << (64 - binade.residual_shift)));
-    const Int128 difference = Int128{residual_narrow} * reciprocal;  // d 2^182
-    const auto difference_narrow = static_cast<std::int64_t>(difference >> 63);  // d 2^119
 
     // w^3 / 3 at 2^-127 from w^2 2^82 and w^3 2^91 in 64-bit words.
     const Uint128 w_squared = Uint128{w} * w;
@@ -870,16 +867,15 @@ struct GridArcTangent {
     const uint64_t cube = multiply_words_high(w, u);
     const Uint128 third = (Uint128{cube} * scaled_reciprocal(65, 3)) >> 29;
 
-    // w^5 P(w^2) 2^110 in doubles.
+    // w^5 P(w^2) + d (1 - w^2), times 2^110, in doubles: d is residual_narrow R 2^-182.
     const double s = w_double * w_double;
     const double fifth_power = w_double * s * s;
     const double series = (fifth_110 - s * seventh_110) + (s * s) * ninth_110;
-    const auto tail = static_cast<uint64_t>(static_cast<std::int64_t>(fifth_power * series));
+    const double difference = static_cast<double>(residual_narrow) * (reciprocal_double * 0x1p-72);
+    const auto tail = static_cast<std::int64_t>(fifth_power * series + difference * (1.0 - s));
 
-    const Int128 slope_part = (Int128{difference_narrow} * static_cast<std::int64_t>(u >> 1)) >> 73;
-    const Int128 difference_part = (difference >> 55) - slope_part;
-    const Uint128 atan_v = (Uint128{w} << 54) - third + (Uint128{tail} << 17) +
-                           static_cast<Uint128>(difference_part);
+    const Uint128 atan_v =
+        (Uint128{w} << 54) - third + (static_cast<Uint128>(Int128{tail}) << 17);
     const Uint128 negative_mask = (Uint128{t_negative} << 64) | t_negative;
     return {{atan_c + ((atan_v ^ negative_mask) - negative_mask), -fraction_bits,
              uint64_t{1} << 39},
