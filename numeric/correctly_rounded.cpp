@@ -776,13 +776,13 @@ constexpr uint64_t fraction_mask = (uint64_t{1} << 52) - 1;
 // where w^3/3 is taken from W in 64-bit words and the rest of the series, below 2^-47, in
 // doubles from w itself.
 struct GridBinade {
-    uint64_t one_high;        // 2^(59-2e), the 1 of D, as two words
+    uint64_t one_high;        // 2^(59-2e) 2^n, the 1 of D 2^n, as two words
     uint64_t one_low;
     double reciprocal_scale;  // 2^(62+p) / 2^(59-2e), the numerator of R's division
     double w_scale;           // 2^72 / reciprocal_scale: |x - c| R this is |v| 2^72
     double v_scale;           // the same for |v|
-    unsigned t_shift;         // 16 - e: |T| 2^(80-e) is |T| << t_shift in the high word
-    unsigned residual_shift;  // p - 47, which leaves the residual within 2^62.4
+    unsigned product_shift;   // n = 77 - p, which brings D 2^n into (2^77, 5 2^77)
+    unsigned t_shift;         // 16 - e + n: |T| 2^(80-e) 2^n is |T| << t_shift in the high word
 };
 
 constexpr double power_of_two(int power) {
@@ -796,13 +796,14 @@ constexpr auto grid_binades = [] {
         const int p = 59 + (e < 0 ? -2 * e : 0);
         const int one_power = 59 - 2 * e;
         GridBinade& binade = binades[static_cast<unsigned>(e + 9)];
-        binade.one_high = one_power >= 64 ? uint64_t{1} << (one_power - 64) : 0;
-        binade.one_low = one_power >= 64 ? 0 : uint64_t{1} << one_power;
+        const int n = 77 - p;
+        binade.one_high = one_power + n >= 64 ? uint64_t{1} << (one_power + n - 64) : 0;
+        binade.one_low = one_power + n >= 64 ? 0 : uint64_t{1} << (one_power + n);
         binade.reciprocal_scale = power_of_two(62 + p - one_power);
         binade.w_scale = power_of_two(72 - (62 + p - one_power));
         binade.v_scale = power_of_two(-(62 + p - one_power));
-        binade.t_shift = static_cast<unsigned>(16 - e);
-        binade.residual_shift = static_cast<unsigned>(p - 47);
+        binade.product_shift = static_cast<unsigned>(n);
+        binade.t_shift = static_cast<unsigned>(16 - e + n);
     }
     return binades;
 }();
@@ -843,9 +844,15 @@ struct GridArcTangent {
     const uint64_t t = x_bits - (c_bits << 45);  // T modulo 2^64
     const uint64_t t_negative = uint64_t{0} - (t >> 63);
     const uint64_t t_magnitude = (t ^ t_negative) - t_negative;
-    // No carry: the 1 is at most 2^63 in the low word, X C below 2^61.
-    const uint64_t denominator_low = binade.one_low + x_bits * c_bits;
-    const uint64_t denominator_high = binade.one_high;
+    // D 2^n, the shift of X C in 64-bit words as n < 64.
+    const uint64_t product = x_bits * c_bits;
+    const Uint128 product_shifted =
+        (Uint128{(product >> 1) >> (63 - binade.product_shift)} << 64) |
+        (product << binade.product_shift);
+    const Uint128 denominator =
+        ((Uint128{binade.one_high} << 64) | binade.one_low) + product_shifted;
+    const uint64_t denominator_low = low_word(denominator);
+    const uint64_t denominator_high = high_word(denominator);
     const double reciprocal_double = binade.reciprocal_scale / (1.0 + x * c);
     const double t_double = std::fabs(x - c);
     const auto w_half = static_cast<uint64_t>(
@@ -853,13 +860,12 @@ struct GridArcTangent {
     const uint64_t w = w_half << 1;  // w 2^73
     const double w_double = t_double * binade.v_scale * reciprocal_double;  // w, within 2^-72
 
-    // d = |v| - w: the residual, cut to 64 bits, times R.
+    // d = |v| - w from the residual (|v| - w) 2^73 D 2^n, exact modulo 2^128 and within 2^92.3,
+    // cut to 64 bits, times R.
     const Uint128 w_denominator =
         Uint128{w} * denominator_low + (Uint128{w * denominator_high} << 64);
     const Uint128 residual = (Uint128{t_magnitude << binade.t_shift} << 64) - w_denominator;
-    const auto residual_narrow = static_cast<std::int64_t>(
-        (low_word(residual) >> binade.residual_shift) |
-        (high_word(residual) << (64 - binade.residual_shift)));
+    const auto residual_narrow = static_cast<std::int64_t>(static_cast<Int128>(residual) >> 30);
 
     // w^3 / 3 at 2^-127 from w^2 2^82 and w^3 2^91 in 64-bit words.
     const Uint128 w_squared = Uint128{w} * w;
