@@ -96,7 +96,11 @@ TEST_P(CorrectlyRounded, EdgesMatchMpfr) {
                                   0x1p-32,
                                   0x1.0000000000001p-32,
                                   0x1p-10,
+                                  0x1.fffffffffffffp-10,  // the arc tangent's grid begins
                                   0x1p-9,
+                                  0x1.0000000000001p-9,
+                                  0x1.01p-1,  // midway between two grid points: rounds up
+                                  0x1.ffp-1,  // rounds up to the next binade's first point
                                   0.5,
                                   0.78539816339744828,
                                   0.78539816339744839,
@@ -108,7 +112,9 @@ TEST_P(CorrectlyRounded, EdgesMatchMpfr) {
                                   0x1.2d97c7f3321d3p+1,
                                   0x1.5fdbbe9bba775p+2,   // 7 pi/4
                                   0x1.fffb3ed998d2ap+11,  // 2607.5 pi/2
+                                  0x1.fffffffffffffp8,  // rounds up to the grid's last point
                                   512.0,
+                                  0x1.0000000000001p9,
                                   513.0,
                                   0x1.fffffffffffffp11,  // the short reduction's last argument
                                   0x1p12,

@@ -177,7 +177,14 @@ inline double sweep_argument(RoundedFunction function, std::uint64_t seed, std::
                 return draws.signed_(draws.log_uniform(-1074, 1023));
             case 4:
                 return draws.signed_(draws.log_uniform(-40, 40));
-            case 5: {  // near the table points c = j/256 and their reciprocals
+            case 5: {  // near the table points: c = j/256 and their reciprocals (the 128-bit
+                       // evaluation), c = 2^e (1 + k/128) (the quick one)
+                if ((draws.next() & 4) != 0) {
+                    return draws.signed_(draws.nudged(
+                        std::ldexp(1.0 + static_cast<double>(draws.integer(0, 127)) / 128,
+                                   static_cast<int>(draws.integer(0, 18)) - 9),
+                        40));
+                }
                 const double point = draws.integer(1, 256) / 256.0;
                 return draws.signed_(
                     draws.nudged((draws.next() & 2) != 0 ? point : 1.0 / point, 40));
@@ -185,9 +192,19 @@ inline double sweep_argument(RoundedFunction function, std::uint64_t seed, std::
             case 6: {  // near the points where the evaluation changes its way
                 static constexpr double edges[] = {0x1p-33, 0x1p-9,   1.0,
                                                    512.0,   0x1p1000, 1.5 / 512};
+                if ((draws.next() & 4) != 0) {  // the binades of the quick evaluation's grid
+                    return draws.signed_(draws.nudged(
+                        std::ldexp(1.0, static_cast<int>(draws.integer(0, 18)) - 9), 1000));
+                }
                 return draws.signed_(draws.nudged(edges[draws.integer(0, 5)], 1000));
             }
             case 7: {  // midway between table points, where |v| is largest
+                if ((draws.next() & 4) != 0) {
+                    return draws.signed_(draws.nudged(
+                        std::ldexp(1.0 + (static_cast<double>(draws.integer(0, 127)) + 0.5) / 128,
+                                   static_cast<int>(draws.integer(0, 18)) - 9),
+                        40));
+                }
                 const double point = (draws.integer(0, 255) + 0.5) / 256.0;
                 return draws.nudged((draws.next() & 2) != 0 ? point : 1.0 / point, 40);
             }
