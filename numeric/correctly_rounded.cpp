@@ -884,7 +884,7 @@ struct GridArcTangent {
         (Uint128{w} << 54) - third + (static_cast<Uint128>(Int128{tail}) << 17);
     const Uint128 negative_mask = (Uint128{t_negative} << 64) | t_negative;
     return {{atan_c + ((atan_v ^ negative_mask) - negative_mask), -fraction_bits,
-             uint64_t{1} << 39},
+             uint64_t{1} << 36},
             std::countl_zero(high_word(atan_c))};
 }
 

@@ -84,3 +84,27 @@ div_big = 1.0 * eps**2 * 2**127 + RECIPROCAL * eps + MULTIPLY * 2 + RECIPROCAL
 p_big = series(atan, u_atan, 1 + 2 * F(div_big) * v_max, 3) + u_atan**7 * F(1, 15) * ONE
 big = (F(div_big) + p_big + MULTIPLY) / 2**9 + 1 + ROUNDED
 show("x > 512: pi/2 - atan(1/x)", big)
+
+# ---- arc tangent, the quick evaluation on the grid 2^-9 <= |x| <= 2^9 ----------------------
+# c = 2^e (1 + k/128), |v| < 2^-9; w = W 2^-73 from the double quotient, d = |v| - w exact
+# from the residual; atan |v| = w - w^3/3 + w^5 P(w^2) + d (1 - w^2), P = 1/5 - u/7 + u^2/9.
+# Units of 2^-127 (u127) unless said otherwise.
+eps_r = 3 * 2.0**-53 * (1 + 2.0**-50)            # R: 1 + x c, its double, the division
+d_max = 2.0**-9 * (eps_r + 2.0**-53) + 2.0**-72  # |v| - w: R, the product, the cut to 2^-72
+residual = d_max * 2**73 * 5 * 2**77             # (|v| - w) 2^73 D 2^n, D 2^n < 5 2^77
+print(f"grid: |v| - w below 2^{log2(d_max):.2f}, the residual below 2^{log2(residual):.2f}")
+# w^3 / 3: cube within 2 units of 2^-91, times 1/3; 2^65/3 rounded (1/3) times cube < 2^64
+# over 2^29; the last floor.
+third_err = F(2, 3) * 2**36 + F(1, 3) * 2**64 / 2**29 + 1
+show("grid: w^3/3 from 64-bit words", third_err)
+# the rest in doubles, at 2^-110: w^5 P <= 2^-45/5; 7 roundings on it, the sum's rounding
+# and the d (1 - w^2) products (2 each on d 2^110 <= d_max 2^110), the cut to an integer, the
+# residual's cut (2^30 over D 2^n > 2^77, times 2^37).
+tail = 2.0**-45 / 5 * 2**110
+tail_err = tail * 7 * 2.0**-53 + tail * 2.0**-53 + d_max * 2**110 * (2 * 2.0**-53 + eps_r) + 1 + 2.0**-10
+show("grid: w^5 P(w^2) + d (1 - w^2) in doubles", F(tail_err * 2**17))
+# what the formula leaves out: w^11/11, d (w^4 / (1 + w^2)), d^2 w
+omitted = (2.0**-99 / 11 + d_max * 2.0**-36 + d_max**2 * 2.0**-9) * 2**127
+show("grid: the terms left out", F(omitted))
+grid_total = third_err + F(tail_err * 2**17) + F(omitted) + ROUNDED
+show("grid: atan c +- atan |v|", grid_total)
