@@ -2,6 +2,7 @@
 // long-double functions on the same arguments, and the share of calls that took the fallback.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -142,21 +143,27 @@ void atanl_unit_range(benchmark::State& state) {
     run(state, unit_range(), c_atan);
 }
 
-BENCHMARK(sin_stage_angles);
-BENCHMARK(sinl_stage_angles);
-BENCHMARK(cos_stage_angles);
-BENCHMARK(cosl_stage_angles);
-BENCHMARK(sin_unit_range);
-BENCHMARK(sinl_unit_range);
-BENCHMARK(cos_unit_range);
-BENCHMARK(cosl_unit_range);
-BENCHMARK(sin_hour_angles);
-BENCHMARK(sinl_hour_angles);
-BENCHMARK(cos_hour_angles);
-BENCHMARK(cosl_hour_angles);
-BENCHMARK(atan_quotients);
-BENCHMARK(atanl_quotients);
-BENCHMARK(atan_unit_range);
-BENCHMARK(atanl_unit_range);
+// The shared machines this runs on slow a run down now and then and never speed it up: with
+// repetitions, the fastest of each is the cost per call.
+double fastest(const std::vector<double>& times) {
+    return *std::min_element(times.begin(), times.end());
+}
+
+BENCHMARK(sin_stage_angles)->ComputeStatistics("min", fastest);
+BENCHMARK(sinl_stage_angles)->ComputeStatistics("min", fastest);
+BENCHMARK(cos_stage_angles)->ComputeStatistics("min", fastest);
+BENCHMARK(cosl_stage_angles)->ComputeStatistics("min", fastest);
+BENCHMARK(sin_unit_range)->ComputeStatistics("min", fastest);
+BENCHMARK(sinl_unit_range)->ComputeStatistics("min", fastest);
+BENCHMARK(cos_unit_range)->ComputeStatistics("min", fastest);
+BENCHMARK(cosl_unit_range)->ComputeStatistics("min", fastest);
+BENCHMARK(sin_hour_angles)->ComputeStatistics("min", fastest);
+BENCHMARK(sinl_hour_angles)->ComputeStatistics("min", fastest);
+BENCHMARK(cos_hour_angles)->ComputeStatistics("min", fastest);
+BENCHMARK(cosl_hour_angles)->ComputeStatistics("min", fastest);
+BENCHMARK(atan_quotients)->ComputeStatistics("min", fastest);
+BENCHMARK(atanl_quotients)->ComputeStatistics("min", fastest);
+BENCHMARK(atan_unit_range)->ComputeStatistics("min", fastest);
+BENCHMARK(atanl_unit_range)->ComputeStatistics("min", fastest);
 
 }  // namespace

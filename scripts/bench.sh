@@ -153,11 +153,15 @@ echo "== in-process benchmarks of one pass"
 "$build/bench/varnosk_bench" --benchmark_min_time=0.5
 
 echo "== correctly rounded sine, cosine and arc tangent per call, beside the C library's"
-"$build/bench/varnosk_math_bench" --benchmark_min_time=0.5 --benchmark_out="$work/math.csv" \
-  --benchmark_out_format=csv
+# Nine repetitions of each, interleaved at random so that a slow spell of the machine falls on
+# both sides alike; the fastest repetition of each is its cost per call.
+"$build/bench/varnosk_math_bench" --benchmark_min_time=0.2 --benchmark_repetitions=9 \
+  --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
+  --benchmark_out="$work/math.csv" --benchmark_out_format=csv
 # Each row of a function beside the C library's row of the same arguments (sin_X, sinl_X).
-echo "== per call, the share of the C library's time (target: at most 1/3)"
-awk -F, '/^"/ { gsub(/"/, "", $1); time[$1] = $4; order[++n] = $1 }
+echo "== per call, the share of the C library's time, fastest of nine each (target: at most 1/3)"
+awk -F, '/^"/ { gsub(/"/, "", $1); if ($1 !~ /_min$/) next; sub(/_min$/, "", $1)
+                time[$1] = $4; order[++n] = $1 }
   END {
     for (i = 1; i <= n; i++) {
       name = order[i]; split(name, part, "_"); c = part[1] "l" substr(name, length(part[1]) + 1)
