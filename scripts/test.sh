@@ -16,7 +16,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 ensure_foreign_architecture arm64
 ensure_packages cmake g++ make pkg-config googletest libgtest-dev libvterm-dev \
     clang libclang-rt-14-dev libmpfr-dev libgmp-dev lintian dpkg-dev file python3-ephem libedit-dev \
-    g++-aarch64-linux-gnu qemu-user libmpfr-dev:arm64 libgmp-dev:arm64 libgtest-dev:arm64
+    g++-aarch64-linux-gnu qemu-user libmpfr-dev:arm64 libgmp-dev:arm64 libgtest-dev:arm64 \
+    libedit2:arm64
 
 logs=$root/build/logs
 mkdir -p "$logs"
