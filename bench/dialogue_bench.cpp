@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/dialogue.hpp"
+#include "bench/fastest.hpp"
 #include "console/console.hpp"
 
 namespace {
@@ -64,7 +65,6 @@ void run_passes(benchmark::State& bench, std::string_view pass_answers) {
         bench.SkipWithError("a pass wrote to standard error: not the pass meant to be measured");
     }
     const auto passes = static_cast<double>(bench.iterations());
-    bench.counters["passes"] = benchmark::Counter(passes, benchmark::Counter::kIsRate);
     bench.counters["text_bytes_per_pass"] =
         passes > 0 ? static_cast<double>(device.text_bytes) / passes : 0.0;
 }
@@ -81,5 +81,5 @@ void typed_path_pass(benchmark::State& bench) {
 
 }  // namespace
 
-BENCHMARK(planet_path_pass);
-BENCHMARK(typed_path_pass);
+BENCHMARK(planet_path_pass)->ComputeStatistics("min", varnosk::bench::fastest);
+BENCHMARK(typed_path_pass)->ComputeStatistics("min", varnosk::bench::fastest);

@@ -9,10 +9,12 @@
 #include <numbers>
 #include <vector>
 
+#include "bench/fastest.hpp"
 #include "numeric/correctly_rounded.hpp"
 
 namespace {
 
+using varnosk::bench::fastest;
 using varnosk::numeric::correctly_rounded_atan;
 using varnosk::numeric::correctly_rounded_cos;
 using varnosk::numeric::correctly_rounded_fallbacks;
@@ -141,12 +143,6 @@ void atan_unit_range(benchmark::State& state) {
 }
 void atanl_unit_range(benchmark::State& state) {
     run(state, unit_range(), c_atan);
-}
-
-// The shared machines this runs on slow a run down now and then and never speed it up: with
-// repetitions, the fastest of each is the cost per call.
-double fastest(const std::vector<double>& times) {
-    return *std::min_element(times.begin(), times.end());
 }
 
 BENCHMARK(sin_stage_angles)->ComputeStatistics("min", fastest);

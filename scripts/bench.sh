@@ -5,7 +5,7 @@
 #             the median of the ratios of 31 rounds of 100 runs each     (target <= 1.3)
 #   peak resident memory                         (target < 8 MiB)
 #   mixed passes per second, both backends side by side: the five planets and the typed path
-#   over many dates, run alternately five times each, the median   (x87 at least 1.6 times a
+#   over many dates, run alternately nine times each, the fastest   (x87 at least 1.6 times a
 #   named baseline with the C library's sine, cosine and arc tangent; soft >= 50000)
 # then runs the in-process benchmarks of one pass on each path, and of the correctly rounded
 # sine, cosine and arc tangent beside the C library's long-double functions.
@@ -70,7 +70,7 @@ awk -v n="$mixed_passes" 'BEGIN {
     printf "%d\n%s\n", (i % 170) - 85, (i < n ? 1 : 2)
   }
 }' >"$work/mixed"
-echo "== $mixed_passes mixed passes in plain mode, the backends side by side (median of 5 each)"
+echo "== $mixed_passes mixed passes in plain mode, the backends side by side (fastest of 9 each)"
 mixed_programs=("x87:$program" "soft:$soft_build/varnosk")
 baseline_commit=1200f43
 baseline=${VARNOSK_BENCH_BASELINE:-}
@@ -89,8 +89,11 @@ fi
 if [[ -n $baseline ]]; then
   mixed_programs+=("baseline:$baseline")
 fi
+# Nine rounds, the programs alternating within each; a program's figure is its fastest run,
+# the one least slowed by the shared machine's other work (the median is shown beside it).
+mixed_rounds=9
 declare -A mixed_ms=()
-for round in 1 2 3 4 5; do
+for ((round = 1; round <= mixed_rounds; round++)); do
   for entry in "${mixed_programs[@]}"; do
     name=${entry%%:*}
     read -r _ _ _ ms _ < <("$runner" -n 1 -i "$work/mixed" -o "$work/mixed.$name" -e /dev/null \
@@ -101,9 +104,13 @@ done
 declare -A mixed_rate=()
 for entry in "${mixed_programs[@]}"; do
   name=${entry%%:*}
-  median_ms=$(tr ' ' '\n' <<<"${mixed_ms[$name]}" | sed '/^$/d' | sort -g | sed -n 3p)
-  mixed_rate[$name]=$(awk -v p="$mixed_passes" -v ms="$median_ms" 'BEGIN { printf "%.0f", p / (ms / 1000) }')
-  echo "   $name: $median_ms ms, ${mixed_rate[$name]} passes/s"
+  sorted_ms=$(tr ' ' '\n' <<<"${mixed_ms[$name]}" | sed '/^$/d' | sort -g)
+  fastest_ms=$(sed -n 1p <<<"$sorted_ms")
+  median_ms=$(sed -n "$(((mixed_rounds + 1) / 2))p" <<<"$sorted_ms")
+  rate_of() { awk -v p="$mixed_passes" -v ms="$1" 'BEGIN { printf "%.0f", p / (ms / 1000) }'; }
+  mixed_rate[$name]=$(rate_of "$fastest_ms")
+  echo "   $name: fastest $fastest_ms ms, ${mixed_rate[$name]} passes/s" \
+       "(median $median_ms ms, $(rate_of "$median_ms") passes/s)"
 done
 if ! cmp -s "$work/mixed.x87" "$work/mixed.soft"; then
   echo "the x87 and soft transcripts of the mixed run differ" >&2
@@ -150,14 +157,17 @@ fi
 echo "   mixed soft ${mixed_rate[soft]} passes/s (>= 50000): $(verdict "$(awk -v r="${mixed_rate[soft]}" 'BEGIN { print (r >= 50000) }')")"
 
 echo "== in-process benchmarks of one pass"
-"$build/bench/varnosk_bench" --benchmark_min_time=0.5
+# Five repetitions of each; the fastest is the cost of a pass.
+"$build/bench/varnosk_bench" --benchmark_min_time=0.3 --benchmark_repetitions=5 \
+  --benchmark_report_aggregates_only=true | grep -v -e '_mean ' -e '_median ' -e '_stddev ' -e '_cv '
 
 echo "== correctly rounded sine, cosine and arc tangent per call, beside the C library's"
 # Nine repetitions of each, interleaved at random so that a slow spell of the machine falls on
 # both sides alike; the fastest repetition of each is its cost per call.
 "$build/bench/varnosk_math_bench" --benchmark_min_time=0.2 --benchmark_repetitions=9 \
   --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
-  --benchmark_out="$work/math.csv" --benchmark_out_format=csv
+  --benchmark_out="$work/math.csv" --benchmark_out_format=csv |
+  grep -v -e '_mean ' -e '_median ' -e '_stddev ' -e '_cv '
 # Each row of a function beside the C library's row of the same arguments (sin_X, sinl_X).
 echo "== per call, the share of the C library's time, fastest of nine each (target: at most 1/3)"
 awk -F, '/^"/ { gsub(/"/, "", $1); if ($1 !~ /_min$/) next; sub(/_min$/, "", $1)
@@ -171,4 +181,4 @@ awk -F, '/^"/ { gsub(/"/, "", $1); if ($1 !~ /_min$/) next; sub(/_min$/, "", $1)
                (share <= 1 / 3 ? "met" : "MISSED")
       }
     }
-  }' "$work/math.csv"
+  }' "$work/math.csv" | sort
