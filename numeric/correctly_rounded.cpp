@@ -128,19 +128,20 @@ struct Approximation {
 };
 
 // The extended value nearest to the approximated one, when every value within the error bound
-// rounds the same way; false when the bound straddles a rounding boundary. Every path's
-// magnitudes fill the high word within a normalizing shift of 11; one that needs more than 15 is
-// given up, so that the shifted bound (at most 2^48) stays within 64 bits. The normalizing shift
-// may be given, when a path knows it early: then false also when it is not the magnitude's own.
-[[gnu::always_inline]] inline bool round_to_extended(const Approximation& approximation, int shift,
-                                                     bool negative, ExtendedBits& rounded) {
+// rounds the same way; false when the bound straddles a rounding boundary. The shift is the
+// magnitude's normalizing shift, at most 15, so that the shifted bound (at most 2^48) stays
+// within 64 bits; every path's magnitudes fill the high word within a shift of 11.
+[[gnu::always_inline]] inline bool round_at_shift(const Approximation& approximation, int shift,
+                                                  bool negative, ExtendedBits& rounded) {
     const uint64_t high = high_word(approximation.magnitude);
     const uint64_t low = low_word(approximation.magnitude);
-    if (shift > 15 || high >> (63 - shift) != 1) {
-        return false;
-    }
     // The shift in 64-bit words, as it is known to be below 64.
+#if defined(__x86_64__)
+    uint64_t top = high;
+    asm("shldq %%cl, %1, %0" : "+r"(top) : "r"(low), "c"(shift) : "cc");
+#else
     const uint64_t top = (high << shift) | ((low >> 1) >> (63 - shift));
+#endif
 
     // Round to nearest. Between the error bound and the midpoint of two neighbours there is
     // room, so the result is no tie and every value within the bound rounds alike. Values just
@@ -165,10 +166,11 @@ struct Approximation {
     return true;
 }
 
+// The same for any magnitude: false also when it needs a shift of more than 15.
 [[gnu::always_inline]] inline bool round_to_extended(const Approximation& approximation,
                                                      bool negative, ExtendedBits& rounded) {
     const int shift = std::countl_zero(high_word(approximation.magnitude));  // 64 for no high word
-    return round_to_extended(approximation, shift, negative, rounded);
+    return shift <= 15 && round_at_shift(approximation, shift, negative, rounded);
 }
 
 thread_local uint64_t slow_evaluation_count = 0;
@@ -776,7 +778,7 @@ constexpr uint64_t fraction_mask = (uint64_t{1} << 52) - 1;
 // where w^3/3 is taken from W in 64-bit words and the rest of the series, below 2^-47, in
 // doubles from w itself.
 struct GridBinade {
-    uint64_t one_high;        // 2^(59-2e) 2^n, the 1 of D 2^n, as two words
+    uint64_t one_high;  // 2^(59-2e) 2^n, the 1 of D 2^n, as two words
     uint64_t one_low;
     double reciprocal_scale;  // 2^(62+p) / 2^(59-2e), the numerator of R's division
     double w_scale;           // 2^72 / reciprocal_scale: |x - c| R this is |v| 2^72
@@ -827,14 +829,7 @@ constexpr double ninth_110 = 0x1p110 / 9;
 #endif
 }
 
-// atan x = atan c +- atan |v| on the grid, and the normalizing shift of atan c, which is that of
-// the sum unless it crosses a power of two: known long before the sum is.
-struct GridArcTangent {
-    Approximation approximation;
-    int shift;
-};
-
-[[gnu::always_inline]] inline GridArcTangent grid_arc_tangent(double x, uint64_t bits) {
+[[gnu::always_inline]] inline Approximation grid_arc_tangent(double x, uint64_t bits) {
     const uint64_t grid = (bits + (uint64_t{1} << 44)) >> 45;
     const Uint128 atan_c = wide(atan_grid_table[grid - ((grid_low_bits >> 52) << 7)]);
     const GridBinade& binade = grid_binades[(bits >> 52) - (grid_low_bits >> 52)];
@@ -844,20 +839,16 @@ struct GridArcTangent {
     const uint64_t t = x_bits - (c_bits << 45);  // T modulo 2^64
     const uint64_t t_negative = uint64_t{0} - (t >> 63);
     const uint64_t t_magnitude = (t ^ t_negative) - t_negative;
-    // D 2^n, the shift of X C in 64-bit words as n < 64.
-    const uint64_t product = x_bits * c_bits;
-    const Uint128 product_shifted =
-        (Uint128{(product >> 1) >> (63 - binade.product_shift)} << 64) |
-        (product << binade.product_shift);
-    const Uint128 denominator =
-        ((Uint128{binade.one_high} << 64) | binade.one_low) + product_shifted;
+    // D 2^n = 2^(59-2e) 2^n + X (C 2^n), the product below 2^80.
+    const Uint128 denominator = ((Uint128{binade.one_high} << 64) | binade.one_low) +
+                                Uint128{x_bits} * (c_bits << binade.product_shift);
     const uint64_t denominator_low = low_word(denominator);
     const uint64_t denominator_high = high_word(denominator);
     const double reciprocal_double = binade.reciprocal_scale / (1.0 + x * c);
     const double t_double = std::fabs(x - c);
     const auto w_half = static_cast<uint64_t>(
         static_cast<std::int64_t>(t_double * binade.w_scale * reciprocal_double));
-    const uint64_t w = w_half << 1;  // w 2^73
+    const uint64_t w = w_half << 1;                                         // w 2^73
     const double w_double = t_double * binade.v_scale * reciprocal_double;  // w, within 2^-72
 
     // d = |v| - w from the residual (|v| - w) 2^73 D 2^n, exact modulo 2^128 and within 2^92.3,
@@ -880,12 +871,9 @@ struct GridArcTangent {
     const double difference = static_cast<double>(residual_narrow) * (reciprocal_double * 0x1p-72);
     const auto tail = static_cast<std::int64_t>(fifth_power * series + difference * (1.0 - s));
 
-    const Uint128 atan_v =
-        (Uint128{w} << 54) - third + (static_cast<Uint128>(Int128{tail}) << 17);
+    const Uint128 atan_v = (Uint128{w} << 54) - third + (static_cast<Uint128>(Int128{tail}) << 17);
     const Uint128 negative_mask = (Uint128{t_negative} << 64) | t_negative;
-    return {{atan_c + ((atan_v ^ negative_mask) - negative_mask), -fraction_bits,
-             uint64_t{1} << 36},
-            std::countl_zero(high_word(atan_c))};
+    return {atan_c + ((atan_v ^ negative_mask) - negative_mask), -fraction_bits, uint64_t{1} << 36};
 }
 
 // atan x off the grid, for 2^-33 <= x < 2^-9 and x > 2^9, x finite or infinite, within a bound
@@ -941,9 +929,10 @@ ExtendedBits correctly_rounded_atan(double value) {
     ExtendedBits rounded;
     const uint64_t bits = std::bit_cast<uint64_t>(magnitude);
     if (bits - grid_low_bits <= grid_high_bits - grid_low_bits) {
-        const GridArcTangent grid = grid_arc_tangent(magnitude, bits);
-        if (round_to_extended(grid.approximation, grid.shift, negative, rounded) ||
-            round_to_extended(grid.approximation, negative, rounded)) {
+        // Values on the grid lie above 2^-9.1: their high word is never 0, their shift at most 10.
+        const Approximation grid = grid_arc_tangent(magnitude, bits);
+        const int shift = std::countl_zero(high_word(grid.magnitude) | 1);
+        if (round_at_shift(grid, shift, negative, rounded)) {
             return rounded;
         }
     } else if (round_to_extended(quick_arc_tangent(magnitude), negative, rounded)) {
