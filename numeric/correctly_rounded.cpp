@@ -135,7 +135,8 @@ struct Approximation {
                                                   bool negative, ExtendedBits& rounded) {
     const uint64_t high = high_word(approximation.magnitude);
     const uint64_t low = low_word(approximation.magnitude);
-    // The shift in 64-bit words, as it is known to be below 64.
+    // The shift in 64-bit words, as it is known to be below 64: on x86-64 one double shift, which
+    // the compiler does not choose itself for a count that may be 0.
 #if defined(__x86_64__)
     uint64_t top = high;
     asm("shldq %%cl, %1, %0" : "+r"(top) : "r"(low), "c"(shift) : "cc");

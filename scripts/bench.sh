@@ -101,13 +101,13 @@ for ((round = 1; round <= mixed_rounds; round++)); do
     mixed_ms[$name]="${mixed_ms[$name]:-} $ms"
   done
 done
+rate_of() { awk -v p="$mixed_passes" -v ms="$1" 'BEGIN { printf "%.0f", p / (ms / 1000) }'; }
 declare -A mixed_rate=()
 for entry in "${mixed_programs[@]}"; do
   name=${entry%%:*}
   sorted_ms=$(tr ' ' '\n' <<<"${mixed_ms[$name]}" | sed '/^$/d' | sort -g)
   fastest_ms=$(sed -n 1p <<<"$sorted_ms")
   median_ms=$(sed -n "$(((mixed_rounds + 1) / 2))p" <<<"$sorted_ms")
-  rate_of() { awk -v p="$mixed_passes" -v ms="$1" 'BEGIN { printf "%.0f", p / (ms / 1000) }'; }
   mixed_rate[$name]=$(rate_of "$fastest_ms")
   echo "   $name: fastest $fastest_ms ms, ${mixed_rate[$name]} passes/s" \
        "(median $median_ms ms, $(rate_of "$median_ms") passes/s)"
@@ -156,18 +156,20 @@ else
 fi
 echo "   mixed soft ${mixed_rate[soft]} passes/s (>= 50000): $(verdict "$(awk -v r="${mixed_rate[soft]}" 'BEGIN { print (r >= 50000) }')")"
 
+# Google Benchmark's rows of repeated runs, without the aggregates other than the fastest ("_min").
+fastest_rows() { grep -v -e '_mean ' -e '_median ' -e '_stddev ' -e '_cv '; }
+
 echo "== in-process benchmarks of one pass"
 # Five repetitions of each; the fastest is the cost of a pass.
 "$build/bench/varnosk_bench" --benchmark_min_time=0.3 --benchmark_repetitions=5 \
-  --benchmark_report_aggregates_only=true | grep -v -e '_mean ' -e '_median ' -e '_stddev ' -e '_cv '
+  --benchmark_report_aggregates_only=true | fastest_rows
 
 echo "== correctly rounded sine, cosine and arc tangent per call, beside the C library's"
 # Nine repetitions of each, interleaved at random so that a slow spell of the machine falls on
 # both sides alike; the fastest repetition of each is its cost per call.
 "$build/bench/varnosk_math_bench" --benchmark_min_time=0.2 --benchmark_repetitions=9 \
   --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
-  --benchmark_out="$work/math.csv" --benchmark_out_format=csv |
-  grep -v -e '_mean ' -e '_median ' -e '_stddev ' -e '_cv '
+  --benchmark_out="$work/math.csv" --benchmark_out_format=csv | fastest_rows
 # Each row of a function beside the C library's row of the same arguments (sin_X, sinl_X).
 echo "== per call, the share of the C library's time, fastest of nine each (target: at most 1/3)"
 awk -F, '/^"/ { gsub(/"/, "", $1); if ($1 !~ /_min$/) next; sub(/_min$/, "", $1)
