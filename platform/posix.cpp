@@ -9,8 +9,8 @@ namespace varnosk::platform {
 
 void* load_library(const char* name, int major_version) {
 #if defined(__APPLE__)
-    const std::string file = "lib" + std::string(name) + "." + std::to_string(major_version) +
-                             ".dylib";
+    const std::string file =
+        "lib" + std::string(name) + "." + std::to_string(major_version) + ".dylib";
 #else
     const std::string file = "lib" + std::string(name) + ".so." + std::to_string(major_version);
 #endif
@@ -22,6 +22,8 @@ std::string library_error() {
     return text == nullptr ? std::string("no error") : std::string(text);
 }
 
-void* library_symbol(void* library, const char* symbol) { return ::dlsym(library, symbol); }
+void* library_symbol(void* library, const char* symbol) {
+    return ::dlsym(library, symbol);
+}
 
 }  // namespace varnosk::platform
