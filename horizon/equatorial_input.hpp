@@ -7,6 +7,7 @@ namespace varnosk::horizon {
 
 /// Asks for the right ascension and the declination as two typed triples.
 ///
+/// Reads:  no field but its answers.
 /// Asks:   position: ra_hours (hours), ra_minutes, ra_seconds (of time), dec_degrees
 ///         (degrees), dec_minutes, dec_seconds (of arc); each part is taken with its own sign
 ///         and range, and an answer that cannot be read keeps the part's last value.

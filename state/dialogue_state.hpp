@@ -57,7 +57,7 @@ struct DialogueState {
     Real32 days_since_epoch;  ///< julian_day - 2447891.5, days
     Real32 century_quotient;  ///< year / 100, centuries, not truncated
     std::int16_t century_whole = 0;    ///< century_quotient truncated, whole centuries
-    std::int16_t century_quarter = 0;  ///< century_whole / 4 truncated, whole four-centuries
+    std::int16_t century_quarter = 0;  ///< century_whole / 4 truncated, whole 400-year spans
     std::int16_t gregorian_term = 0;   ///< the Gregorian correction, days
     std::int32_t year_term = 0;        ///< the days of the whole years, truncated
     std::int16_t month_term = 0;       ///< the days of the whole months, truncated

@@ -7,6 +7,7 @@ namespace varnosk::timescales {
 
 /// Asks the clock time and zone, forms universal time, wraps it into the day once, prints it.
 ///
+/// Reads:  no field but its answers.
 /// Asks:   local_hours (hours), local_minutes (minutes), zone_hours (whole hours, east
 ///         positive); an answer that cannot be read keeps the field's value, which for
 ///         local_hours is the last pass's month term.
