@@ -1,10 +1,7 @@
 // Altitude and azimuth from the hour angle, the declination and the observer's latitude.
 #include "horizon/altitude_azimuth.hpp"
 
-#include <cmath>
-#include <cstdint>
-#include <limits>
-
+#include "console/colours.hpp"
 #include "console/console.hpp"
 #include "numeric/extended.hpp"
 #include "numeric/math_functions.hpp"
@@ -13,6 +10,7 @@ namespace varnosk::horizon {
 
 namespace {
 
+using console::colour::red;
 using numeric::argument64;
 using numeric::Extended;
 using numeric::math_atan;
@@ -21,8 +19,6 @@ using numeric::math_sin;
 using numeric::math_sqrt;
 using numeric::Real32;
 using numeric::store;
-
-constexpr std::int16_t red = 4;
 
 // Slightly below 180/pi, so an angle of 90 degrees is a little more than a right angle.
 constexpr double degrees_per_radian = 57.29577951;
@@ -42,7 +38,9 @@ double radians(Real32 degrees) {
 //
 // At v = +-1 the root is exactly zero and the quotient is taken as the infinity of v's sign, so
 // that its arc tangent is the quarter turn. Beyond +-1 the root reports its domain error and
-// the not-a-number goes on.
+// the not-a-number goes on. The planet path's arc_sine_degrees forms the same quotient but
+// divides by the zero root, a fault: there no position comes near a pole, while here the
+// zenith, the nadir and the meridian are ordinary and reach the limit.
 Extended tangent_of_arc_sine(Real32 value) {
     const Extended root = math_sqrt(argument64(one - Extended(value) * value));
     if (root.is_zero()) {
@@ -53,8 +51,8 @@ Extended tangent_of_arc_sine(Real32 value) {
 
 // The hour angle in degrees, used as it comes: negative or beyond a full turn.
 void store_hour_angle(state::DialogueState& state) {
-    state.hour_angle_degrees = store(Extended(state.lst_hours) - state.ra_decimal_hours);
-    state.hour_angle_degrees = store(Extended(state.hour_angle_degrees) * degrees_per_hour);
+    const Real32 hour_angle_hours = store(Extended(state.lst_hours) - state.ra_decimal_hours);
+    state.hour_angle_degrees = store(Extended(hour_angle_hours) * degrees_per_hour);
 }
 
 // The altitude in degrees, through its sine and the arc sine as an arc tangent.
@@ -69,28 +67,29 @@ void store_altitude(state::DialogueState& state) {
     const Extended cos_hour_angle = math_cos(radians(state.hour_angle_degrees));
     state.sin_altitude = store(cosines_product * cos_hour_angle + sines_product);
 
-    state.altitude_degrees = store(tangent_of_arc_sine(state.sin_altitude));
-    state.altitude_degrees = store(math_atan(argument64(state.altitude_degrees)));
-    state.altitude_degrees = store(Extended(state.altitude_degrees) * degrees_per_radian);
+    const Real32 tan_altitude = store(tangent_of_arc_sine(state.sin_altitude));
+    const Real32 altitude_radians = store(math_atan(argument64(tan_altitude)));
+    state.altitude_degrees = store(Extended(altitude_radians) * degrees_per_radian);
 }
 
-// The azimuth east of north in degrees, as the arc cosine of its cosine; the field holds each
-// stage in turn.
+// The azimuth east of north in degrees, as the arc cosine of its cosine.
 void store_azimuth_before_quadrant(state::DialogueState& state) {
     const Extended sin_latitude = math_sin(radians(state.latitude_degrees));
     const Extended sin_stored_altitude = math_sin(radians(state.altitude_degrees));
-    state.azimuth_degrees = store(sin_latitude * sin_stored_altitude);
+    const Real32 sin_latitude_sin_altitude = store(sin_latitude * sin_stored_altitude);
     const Extended sin_declination = math_sin(radians(state.dec_decimal_degrees));
-    state.azimuth_degrees = store(sin_declination - state.azimuth_degrees);
+    const Real32 cos_azimuth_numerator = store(sin_declination - sin_latitude_sin_altitude);
     const Extended cos_latitude = math_cos(radians(state.latitude_degrees));
     const Extended cos_stored_altitude = math_cos(radians(state.altitude_degrees));
     state.azimuth_divisor = store(cos_latitude * cos_stored_altitude);
-    state.azimuth_degrees = store(Extended(state.azimuth_degrees) / state.azimuth_divisor);
+    const Real32 cos_azimuth = store(Extended(cos_azimuth_numerator) / state.azimuth_divisor);
 
-    state.azimuth_degrees = store(tangent_of_arc_sine(state.azimuth_degrees));
-    state.azimuth_degrees =
-        store(-math_atan(argument64(state.azimuth_degrees)) + quarter_turn_radians);
-    state.azimuth_degrees = store(Extended(state.azimuth_degrees) * degrees_per_radian);
+    // The arc sine form's quotient is the cotangent: before the quadrant rule the azimuth lies
+    // from 0 to 180 degrees, where its sine is not negative.
+    const Real32 cot_azimuth = store(tangent_of_arc_sine(cos_azimuth));
+    const Real32 azimuth_radians =
+        store(-math_atan(argument64(cot_azimuth)) + quarter_turn_radians);
+    state.azimuth_degrees = store(Extended(azimuth_radians) * degrees_per_radian);
 }
 
 // West of the meridian the azimuth is the full turn less the arc cosine. The test is strict: an

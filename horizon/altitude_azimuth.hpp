@@ -6,6 +6,16 @@
 namespace varnosk::horizon {
 
 /// Asks the latitude and prints the altitude and azimuth of the position.
+///
+/// Reads:  lst_hours, ra_decimal_hours (hours), dec_decimal_degrees (degrees).
+/// Asks:   latitude_degrees (degrees, north positive); an answer that cannot be read keeps
+///         the last pass's latitude.
+/// Writes: hour_angle_degrees (degrees, not reduced); sin_altitude, azimuth_divisor,
+///         sin_hour_angle (no unit); altitude_degrees (degrees), azimuth_degrees (degrees east
+///         of north).
+/// Prints: in red, the latitude question, then altitude_degrees and azimuth_degrees. At the
+///         zenith or the nadir the altitude is +-90; a cosine of the azimuth beyond +-1 gives
+///         the square root's report and the azimuth "-NAN".
 void horizon_from_equatorial(state::DialogueState& state);
 
 }  // namespace varnosk::horizon

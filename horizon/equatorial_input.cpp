@@ -1,8 +1,7 @@
 // The equatorial position: the typed triples and their reduction to decimal hours and degrees.
 #include "horizon/equatorial_input.hpp"
 
-#include <cstdint>
-
+#include "console/colours.hpp"
 #include "console/console.hpp"
 #include "numeric/extended.hpp"
 
@@ -10,11 +9,11 @@ namespace varnosk::horizon {
 
 namespace {
 
+using console::colour::light_grey;
+using console::colour::red;
 using numeric::Extended;
+using numeric::Real32;
 using numeric::store;
-
-constexpr std::int16_t red = 4;
-constexpr std::int16_t light_grey = 7;
 
 constexpr float sixty = 60.0f;  // seconds per minute and minutes per hour (or degree)
 
@@ -43,14 +42,14 @@ void equatorial_to_decimal(state::DialogueState& state) {
     const state::EquatorialPosition& position = state.position;
     // Each part keeps its own sign, and every operation is stored before the next one reads it,
     // so 0 0 36 gives the float just above 0.01.
-    state.ra_decimal_hours = store(Extended(position.ra_seconds) / sixty);
-    state.ra_decimal_hours = store(Extended(state.ra_decimal_hours) + position.ra_minutes);
-    state.ra_decimal_hours = store(Extended(state.ra_decimal_hours) / sixty);
-    state.ra_decimal_hours = store(Extended(state.ra_decimal_hours) + position.ra_hours);
-    state.dec_decimal_degrees = store(Extended(position.dec_seconds) / sixty);
-    state.dec_decimal_degrees = store(Extended(state.dec_decimal_degrees) + position.dec_minutes);
-    state.dec_decimal_degrees = store(Extended(state.dec_decimal_degrees) / sixty);
-    state.dec_decimal_degrees = store(Extended(state.dec_decimal_degrees) + position.dec_degrees);
+    const Real32 ra_seconds_in_minutes = store(Extended(position.ra_seconds) / sixty);
+    const Real32 ra_minutes_total = store(Extended(ra_seconds_in_minutes) + position.ra_minutes);
+    const Real32 ra_minutes_in_hours = store(Extended(ra_minutes_total) / sixty);
+    state.ra_decimal_hours = store(Extended(ra_minutes_in_hours) + position.ra_hours);
+    const Real32 dec_seconds_in_minutes = store(Extended(position.dec_seconds) / sixty);
+    const Real32 dec_minutes_total = store(Extended(dec_seconds_in_minutes) + position.dec_minutes);
+    const Real32 dec_minutes_in_degrees = store(Extended(dec_minutes_total) / sixty);
+    state.dec_decimal_degrees = store(Extended(dec_minutes_in_degrees) + position.dec_degrees);
 }
 
 }  // namespace varnosk::horizon

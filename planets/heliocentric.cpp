@@ -102,7 +102,8 @@ void project_planet_onto_ecliptic(state::DialogueState& state) {
     const Real32 y =
         store(sin_degrees(from_node_degrees) * cos_degrees(planet.inclination_degrees));
     const Real32 x = store(cos_degrees(from_node_degrees));
-    const Real32 offset_degrees = atan_degrees(store(Extended(y) / x));
+    const Real32 offset_tangent = store(Extended(y) / x);
+    const Real32 offset_degrees = atan_degrees(offset_tangent);
     state.planet_node_offset_degrees = place_in_quadrant(y, x, offset_degrees);
 
     state.planet_projected_longitude_degrees =

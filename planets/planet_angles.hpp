@@ -20,6 +20,13 @@ inline constexpr float degrees_per_radian = 57.29578f;
 
 /// The arc sine of a stored sine in degrees, formed as the arc tangent of s / sqrt(1 - s s);
 /// the quotient and the radians are stored on the way.
+///
+/// The horizon stage forms its arc sine apart (tangent_of_arc_sine), and the two quotients
+/// differ only at a sine of exactly +-1, where the root is zero. Here that is a division by
+/// zero, an arithmetic fault: no planet comes near a pole, so the planet path has no limit to
+/// give. The horizon takes the infinity of the sine's sign, a quarter turn, because the zenith,
+/// the nadir and the meridian are ordinary positions there; it also leaves the quotient
+/// unstored for its caller and converts with its own 64-bit factor.
 [[nodiscard]] numeric::Real32 arc_sine_degrees(numeric::Real32 sine);
 
 }  // namespace varnosk::planets

@@ -6,6 +6,12 @@
 namespace varnosk::planets {
 
 /// Shows the planet menu, reads the answer and loads a valid planet's elements.
+///
+/// Reads:  no field but its answer.
+/// Asks:   planet_choice (a PlanetId; the low 16 bits of the number typed).
+/// Writes: planet_elements, the table's row for 1 to 5; any other number leaves them as
+///         they were.
+/// Prints: the menu, in the current colour.
 void choose_planet(state::DialogueState& state);
 
 }  // namespace varnosk::planets

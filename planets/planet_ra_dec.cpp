@@ -41,7 +41,8 @@ Real32 longitude_from_inside(const state::DialogueState& state) {
     const Real32 denominator =
         store(Extended(state.earth_radius_au) -
               cos_degrees(earth_minus_planet_degrees) * state.planet_projected_radius_au);
-    const Real32 elongation_degrees = atan_degrees(store(Extended(numerator) / denominator));
+    const Real32 elongation_tangent = store(Extended(numerator) / denominator);
+    const Real32 elongation_degrees = atan_degrees(elongation_tangent);
     Real32 longitude_degrees =
         store(Extended(half_turn_degrees) + state.earth_longitude_degrees + elongation_degrees);
     // The sum is at least 90, so one turn off is the only correction.
@@ -60,7 +61,8 @@ Real32 longitude_from_outside(const state::DialogueState& state) {
     const Real32 denominator =
         store(Extended(state.planet_projected_radius_au) -
               cos_degrees(planet_minus_earth_degrees) * state.earth_radius_au);
-    const Real32 offset_degrees = atan_degrees(store(Extended(numerator) / denominator));
+    const Real32 offset_tangent = store(Extended(numerator) / denominator);
+    const Real32 offset_degrees = atan_degrees(offset_tangent);
     return store(Extended(offset_degrees) + state.planet_projected_longitude_degrees);
 }
 
@@ -79,8 +81,8 @@ void compute_planet_ra_dec(state::DialogueState& state) {
         store(sin_degrees(Extended(state.planet_projected_longitude_degrees) -
                           state.earth_longitude_degrees) *
               state.earth_radius_au);
-    state.geo_latitude_degrees =
-        atan_degrees(store(Extended(latitude_numerator) / latitude_denominator));
+    const Real32 latitude_tangent = store(Extended(latitude_numerator) / latitude_denominator);
+    state.geo_latitude_degrees = atan_degrees(latitude_tangent);
 
     state.obliquity_degrees =
         Real32(takes_inner_obliquity(state.planet_choice) ? inner_obliquity_degrees
@@ -97,7 +99,8 @@ void compute_planet_ra_dec(state::DialogueState& state) {
         store(sin_degrees(state.geo_longitude_degrees) * cos_degrees(state.obliquity_degrees) -
               tan_degrees(state.geo_latitude_degrees) * sin_degrees(state.obliquity_degrees));
     const Real32 x = store(cos_degrees(state.geo_longitude_degrees));
-    const Real32 ra_degrees = place_in_quadrant(y, x, atan_degrees(store(Extended(y) / x)));
+    const Real32 ra_tangent = store(Extended(y) / x);
+    const Real32 ra_degrees = place_in_quadrant(y, x, atan_degrees(ra_tangent));
     state.planet_ra_hours = store(Extended(ra_degrees) / degrees_per_hour);
 
     console::say("     the ra is\r\n");

@@ -41,8 +41,8 @@ void julian_day_stage(state::DialogueState& state) {
     console::say("enter day\r\n");
     console::ask("%f", state.day);
 
-    // January and February count as months 13 and 14 of the year before; the adjusted values
-    // are stored back into the typed fields.
+    // January and February count as months 13 and 14 of the year before. The adjusted values
+    // go back into the typed fields, where a later pass's unreadable answer finds them.
     if (Extended(state.month) == january || Extended(state.month) == february) {
         state.year = store(Extended(state.year) - one_year);
         state.month = store(Extended(state.month) + months_per_year);
@@ -62,7 +62,8 @@ void julian_day_stage(state::DialogueState& state) {
 
     const Real32 gregorian_days = store(state.gregorian_term);
     const Real32 year_days = store(state.year_term);
-    // The month term has no field of its own; it is kept in the clock-hours field.
+    // The month term has no field of its own and is kept in the clock-hours field, not in a
+    // local: a clock-hours answer that cannot be read in the next pass leaves it there.
     state.local_hours = store(state.month_term);
 
     state.julian_day = store(Extended(gregorian_days) + year_days + state.local_hours + state.day +

@@ -6,6 +6,15 @@
 namespace varnosk::timescales {
 
 /// Asks the date and prints the Julian day and the days since the 1990 epoch.
+///
+/// Reads:  no field but its answers.
+/// Asks:   year, month, day (a day of the month, may carry a fraction).
+/// Writes: year and month again for January and February (the year before, months 13 and
+///         14); century_quotient (centuries), century_whole (whole centuries),
+///         century_quarter (whole 400-year spans); gregorian_term, year_term, month_term
+///         (whole days); local_hours (the month term, days); julian_day, days_since_epoch
+///         (days).
+/// Prints: julian_day to two decimals, days_since_epoch to the nearest whole day.
 void julian_day_stage(state::DialogueState& state);
 
 }  // namespace varnosk::timescales

@@ -6,6 +6,14 @@
 namespace varnosk::timescales {
 
 /// Prints the Greenwich sidereal time, asks the longitude and prints the local sidereal time.
+///
+/// Reads:  julian_day (days), ut_hours (decimal hours), zone_hours (whole hours: its sign
+///         gives the longitude's side).
+/// Asks:   longitude_degrees (degrees, without a side).
+/// Writes: j2000_days (days), j2000_centuries (Julian centuries), gst_base_hours,
+///         ut_sidereal_hours, gst_hours (hours); longitude_hours (hours; not written for a
+///         zone and a longitude both 0); lst_hours (hours).
+/// Prints: gst_hours before the longitude question, lst_hours after it.
 void sidereal_time_stage(state::DialogueState& state);
 
 }  // namespace varnosk::timescales

@@ -6,6 +6,15 @@
 namespace varnosk::timescales {
 
 /// Asks the clock time and zone, forms universal time, wraps it into the day once, prints it.
+///
+/// Reads:  no field but its answers.
+/// Asks:   local_hours (hours), local_minutes (minutes), zone_hours (whole hours, east
+///         positive); an answer that cannot be read keeps the field's value, which for
+///         local_hours is the last pass's month term.
+/// Writes: ut_minutes_fraction, ut_sum, ut_hours (decimal hours); ut_whole_hours (whole
+///         hours); ut_hour_fraction (hours); ut_minutes_value (minutes); ut_whole_minutes
+///         (whole minutes).
+/// Prints: ut_whole_hours and ut_whole_minutes, each followed by its word on a line of its own.
 void universal_time_stage(state::DialogueState& state);
 
 }  // namespace varnosk::timescales
