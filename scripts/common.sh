@@ -3,6 +3,12 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # VARNOSK_JOBS caps the parallel jobs on a machine shared with other work.
 jobs=${VARNOSK_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
+# What a build of a preset with the tests needs (release, soft, sanitize); the program alone
+# needs the first six.
+program_packages=(cmake g++ make libmpfr-dev libgmp-dev libedit-dev)
+preset_packages=("${program_packages[@]}" pkg-config python3 googletest libgtest-dev libvterm-dev
+    python3-ephem)
+
 # Runs a command as root: directly, or through sudo.
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then
