@@ -78,6 +78,8 @@ ensure_target_libraries() {
     echo "unpacking into ${unpacked#"$root"/}: ${wanted[*]} (multiarch cannot install them)" >&2
     local download
     download=$(mktemp -d)
+    # apt fetches as the user _apt where it can write.
+    chmod 0777 "$download"
     # The libraries' own run-time dependencies of that architecture, without the C library's.
     local closure=()
     mapfile -t closure < <(apt-cache depends --recurse --no-recommends --no-suggests \

@@ -67,7 +67,7 @@ workflow() {
     warnings=$(grep -c 'warning:' "$log" || true)
     count=$(sed -n 's/^100% tests passed, 0 tests failed out of \([0-9]*\)$/\1/p' "$log")
     local directory
-    directory=$(sed -n 's/^-- Build files have been written to: //p' "$log" | tail -n 1)
+    directory=$(sed -n 's/^-- Build files have been written to: //p' "$log" | head -n 1)
     echo "   built ${directory#"$root"/} ($warnings compiler warnings; log: ${log#"$root"/})"
     if [ -n "$count" ]; then
         passed=$((passed + count))
@@ -135,7 +135,7 @@ for ((i = 0; i < ${#builds[@]}; i++)); do
         summary+=", ${builds[i]}"
     fi
 done
-[ -n "$summary" ] && summary+=" builds"
+if [ ${#builds[@]} -gt 1 ]; then summary+=" builds"; elif [ -n "$summary" ]; then summary+=" build"; fi
 for extra in "${extras[@]}"; do
     summary+="${summary:+, }$extra"
 done
