@@ -66,8 +66,12 @@ def verdict(met):
 def google_benchmark(program, arguments, out):
     """Runs a Google Benchmark program; per benchmark, the times of its repetitions (ns), in the
     order of the program, and the counters of its first repetition."""
-    subprocess.run([program, *arguments, f"--benchmark_out={out}", "--benchmark_out_format=json"],
-                   stdout=subprocess.DEVNULL, check=True)
+    # Its console report and its notes on standard error are shown only when it fails.
+    result = subprocess.run([program, *arguments, f"--benchmark_out={out}",
+                             "--benchmark_out_format=json"], capture_output=True, check=False)
+    if result.returncode != 0:
+        sys.stderr.write(result.stderr.decode(errors="replace"))
+        sys.exit(f"{program} failed (exit status {result.returncode})")
     report = json.loads(pathlib.Path(out).read_text())
     rows = {}
     standard = {"name", "family_index", "per_family_instance_index", "run_name", "run_type",
@@ -80,11 +84,13 @@ def google_benchmark(program, arguments, out):
             sys.exit(f"{row['name']}: {row.get('error_message', 'failed')}")
         if row["run_type"] != "iteration":
             continue
-        entry = rows.setdefault(row["run_name"], {"ns": [], "counters": {}})
+        entry = rows.setdefault(row["run_name"],
+                                {"order": row["family_index"], "ns": [], "counters": {}})
         entry["ns"].append(row["real_time"] * scale[row["time_unit"]])
         if not entry["counters"]:
             entry["counters"] = {key: value for key, value in row.items() if key not in standard}
-    return rows
+    # Random interleaving runs them out of order; they are shown in the program's.
+    return dict(sorted(rows.items(), key=lambda item: item[1]["order"]))
 
 
 def show_benchmarks(rows):
