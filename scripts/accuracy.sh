@@ -5,6 +5,7 @@
 #   scripts/accuracy.sh            the full run
 #   scripts/accuracy.sh --sample   a few dates per planet, checks only (what ctest runs)
 set -euo pipefail
+# shellcheck source=scripts/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 ensure_packages "${preset_packages[@]}" python3-matplotlib

@@ -19,6 +19,7 @@
 # names another varnosk to take its place, and without the history the mixed run has no
 # baseline. Reports the figures; exits 1 only when a run fails, not when a target is missed.
 set -euo pipefail
+# shellcheck source=scripts/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 passes=${1:-100000}

@@ -12,6 +12,7 @@
 # Prints a line for each step; the output of a step that fails is shown in full. lintian may
 # leave informational tags (the README says why); an error or a warning fails the check.
 set -euo pipefail
+# shellcheck source=scripts/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 built=false

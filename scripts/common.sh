@@ -1,4 +1,5 @@
 # Shared by every script: the repository root, the job count and the install of Debian packages.
+# shellcheck shell=bash disable=SC2034  # (its variables are for the scripts that source it)
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # VARNOSK_JOBS caps the parallel jobs on a machine shared with other work.
 jobs=${VARNOSK_JOBS:-$(nproc 2>/dev/null || echo 2)}

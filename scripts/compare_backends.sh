@@ -7,6 +7,7 @@
 # Builds the program of the presets release and soft (build/release, build/soft); a dialogue
 # that differs goes to build/compare-backends.
 set -euo pipefail
+# shellcheck source=scripts/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 count=${1:-100000}
 seed=${2:-1}

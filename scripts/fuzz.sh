@@ -11,6 +11,7 @@
 # the whole report of a target that finds a fault, then fails.
 set -euo pipefail
 
+# shellcheck source=scripts/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 seconds=${1:-30}
 build=$root/build/fuzz

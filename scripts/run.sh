@@ -3,6 +3,7 @@
 # the preset "run" of CMakePresets.json, in build/run; cmake --build decides what is out of date
 # from every file the build reads, and does nothing when the program is current.
 set -euo pipefail
+# shellcheck source=scripts/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 build=$root/build/run

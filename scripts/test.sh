@@ -17,6 +17,7 @@
 # stage says in a line or two what it ran and what came of it. The builds' output and the tests'
 # full output go to log files under build/logs/; a failure shows in full.
 set -euo pipefail
+# shellcheck source=scripts/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 default_stages=(layers release soft aarch64 sanitizers package fuzz)
