@@ -4,8 +4,9 @@
 //   varnosk_run_stats [-n RUNS] [-i INPUT] [-o OUTPUT] [-e ERRORS] PROGRAM
 //
 // Standard input comes from INPUT and standard output goes to OUTPUT (both /dev/null by
-// default), standard error to ERRORS (by default the runner's own). Prints one line:
-//   runs N mean_ms M median_ms D min_ms L max_rss_kib R failed F
+// default), standard error to ERRORS (by default the runner's own). Prints one JSON object with
+// every run's time; the statistics are the reader's (scripts/bench.py):
+//   {"runs": N, "times_ms": [T1, ...], "max_rss_kib": R, "failed": F}
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -102,14 +103,10 @@ int main(int argc, char** argv) {
             ++failed;
         }
     }
-    std::vector<double> sorted = times_ms;
-    std::sort(sorted.begin(), sorted.end());
-    double total = 0;
-    for (const double t : times_ms) {
-        total += t;
+    std::printf("{\"runs\": %ld, \"times_ms\": [", runs);
+    for (std::size_t run = 0; run < times_ms.size(); ++run) {
+        std::printf("%s%.4f", run == 0 ? "" : ", ", times_ms[run]);
     }
-    std::printf("runs %ld mean_ms %.4f median_ms %.4f min_ms %.4f max_rss_kib %ld failed %d\n",
-                runs, total / static_cast<double>(runs), sorted[sorted.size() / 2], sorted.front(),
-                max_rss_kib, failed);
+    std::printf("], \"max_rss_kib\": %ld, \"failed\": %d}\n", max_rss_kib, failed);
     return failed == 0 ? 0 : 1;
 }

@@ -3,12 +3,12 @@
 //
 //   varnosk_startup_ratio [-r ROUNDS] [-n RUNS] [-b REFERENCE] PROGRAM
 //
-// Each round runs the reference and the program RUNS times each, one after the other in turn,
-// and takes the ratio of their total times; alternating keeps a change of the machine's load or
-// clock from favouring either. Prints one line:
-//   rounds R runs N reference_us A program_us B ratio_median M ratio_min L ratio_max H failed F
-// where A and B are the medians over the rounds of the mean time of one run, fork, exec and
-// wait included.
+// Each round runs the reference and the program RUNS times each, one after the other in turn;
+// the ratio of their mean times is the round's. Alternating keeps a change of the machine's load
+// or clock from favouring either. Prints one JSON object with the mean time of one run (fork, exec
+// and wait included) of each side in every round; the statistics are the reader's
+// (scripts/bench.py):
+//   {"rounds": R, "runs": N, "reference_us": [A1, ...], "program_us": [B1, ...], "failed": F}
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -33,10 +33,12 @@ using Clock = std::chrono::steady_clock;
     std::exit(2);
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+void print_list(const char* name, const std::vector<double>& values) {
+    std::printf("\"%s\": [", name);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        std::printf("%s%.3f", i == 0 ? "" : ", ", values[i]);
+    }
+    std::printf("], ");
 }
 
 // One run on empty input, output discarded; its time in microseconds, or a negative value when
@@ -96,7 +98,6 @@ int main(int argc, char** argv) {
         failed += timed_run(reference.c_str(), actions) < 0 ? 1 : 0;
         failed += timed_run(program, actions) < 0 ? 1 : 0;
     }
-    std::vector<double> ratios;
     std::vector<double> reference_means_us;
     std::vector<double> program_means_us;
     for (long round = 0; round < rounds; ++round) {
@@ -109,16 +110,13 @@ int main(int argc, char** argv) {
             reference_total_us += std::max(reference_us, 0.0);
             program_total_us += std::max(program_us, 0.0);
         }
-        ratios.push_back(program_total_us / reference_total_us);
         reference_means_us.push_back(reference_total_us / static_cast<double>(runs));
         program_means_us.push_back(program_total_us / static_cast<double>(runs));
     }
     ::posix_spawn_file_actions_destroy(&actions);
-    std::printf(
-        "rounds %ld runs %ld reference_us %.1f program_us %.1f ratio_median %.3f ratio_min %.3f "
-        "ratio_max %.3f failed %d\n",
-        rounds, runs, median(reference_means_us), median(program_means_us), median(ratios),
-        *std::min_element(ratios.begin(), ratios.end()),
-        *std::max_element(ratios.begin(), ratios.end()), failed);
+    std::printf("{\"rounds\": %ld, \"runs\": %ld, ", rounds, runs);
+    print_list("reference_us", reference_means_us);
+    print_list("program_us", program_means_us);
+    std::printf("\"failed\": %d}\n", failed);
     return failed == 0 ? 0 : 1;
 }

@@ -5,12 +5,14 @@
 #   scripts/accuracy.sh            the full run
 #   scripts/accuracy.sh --sample   a few dates per planet, checks only (what ctest runs)
 set -euo pipefail
+# shellcheck source=scripts/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-ensure_packages cmake g++ make python3-ephem python3-matplotlib
+ensure_packages "${preset_packages[@]}" python3-matplotlib
 
-cmake -S "$root" -B "$root/build/release" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$root/build/release" -j "$jobs" --target varnosk >/dev/null
+# The program of the preset release (build/release), which the test command builds too.
+(cd "$root" && cmake --preset release && cmake --build --preset release -j "$jobs" \
+    --target varnosk) >/dev/null
 
 # Debian's interpreter, the one that sees the Debian packages.
 /usr/bin/python3 "$root/scripts/accuracy.py" --program "$root/build/release/varnosk" "$@"

@@ -3,18 +3,38 @@
 # dpkg -x into a temporary folder and runs the typical pass from there against its golden
 # transcript.
 #
-#   scripts/check_package.sh [build directory]      (default build/release, configured)
+#   scripts/check_package.sh [--built] [build directory]
+#
+# The build directory is a configured and built release build; by default build/release, which
+# the workflow "package" of CMakePresets.json configures and builds first. --built takes the
+# package that the workflow has already made there instead of running cpack again.
 #
 # Prints a line for each step; the output of a step that fails is shown in full. lintian may
 # leave informational tags (the README says why); an error or a warning fails the check.
 set -euo pipefail
+# shellcheck source=scripts/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-build=${1:-$root/build/release}
+built=false
+if [ "${1:-}" = --built ]; then
+    built=true
+    shift
+fi
+build=${1:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-if ! (cd "$build" && cpack -G DEB) >"$work/cpack.log" 2>&1; then
+if [ -z "$build" ]; then
+    build=$root/build/release
+    if ! (cd "$root" && CMAKE_BUILD_PARALLEL_LEVEL=$jobs cmake --workflow --preset package) \
+        >"$work/workflow.log" 2>&1; then
+        cat "$work/workflow.log" >&2
+        echo "the package workflow failed" >&2
+        exit 1
+    fi
+    built=true
+fi
+if ! $built && ! (cd "$build" && cpack -G DEB) >"$work/cpack.log" 2>&1; then
     echo "cpack failed:" >&2
     cat "$work/cpack.log" >&2
     exit 1

@@ -4,26 +4,22 @@
 #
 #   scripts/fuzz.sh [seconds per target]      (default 30)
 #
-# The build goes to build/fuzz (VARNOSK_FUZZ_BUILD chooses another directory), warnings as errors
-# (VARNOSK_FUZZ_WERROR=OFF turns that off). Inputs the fuzzer finds go to <build>/corpus/<target>/,
+# The build is the workflow "fuzz" of CMakePresets.json, in build/fuzz, warnings as errors.
+# Inputs the fuzzer finds go to <build>/corpus/<target>/,
 # crashing inputs to <build>/artifacts/<target>/. The build's output goes to <build>/build.log,
 # the fuzzers' progress to <build>/fuzz.log; the script prints each target's final figures, and
 # the whole report of a target that finds a fault, then fails.
 set -euo pipefail
 
+# shellcheck source=scripts/common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 seconds=${1:-30}
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=${VARNOSK_FUZZ_BUILD:-$root/build/fuzz}
-jobs=$(nproc 2>/dev/null || echo 2)
+build=$root/build/fuzz
 mkdir -p "$build"
 build_log=$build/build.log
 log=$build/fuzz.log
 
-if ! { cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER="${CXX_FOR_FUZZ:-clang++}" \
-        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNOSK_FUZZ=ON -DBUILD_TESTING=OFF \
-        -DVARNOSK_WERROR="${VARNOSK_FUZZ_WERROR:-ON}" &&
-    cmake --build "$build" -j"$jobs" --target fuzz_number_read fuzz_dialogue fuzz_backends \
-        fuzz_correctly_rounded; } \
+if ! (cd "$root" && CMAKE_BUILD_PARALLEL_LEVEL=$jobs cmake --workflow --preset fuzz) \
     >"$build_log" 2>&1; then
     cat "$build_log" >&2
     echo "the fuzz build failed (log: ${build_log#"$root"/})" >&2

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# Builds varnosk when needed (build messages go to standard error), then starts the dialogue.
+# Builds varnosk (build messages go to standard error), then starts the dialogue. The build is
+# the preset "run" of CMakePresets.json, in build/run; cmake --build decides what is out of date
+# from every file the build reads, and does nothing when the program is current.
 set -euo pipefail
+# shellcheck source=scripts/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-build="$root/build/release"
-if [ ! -x "$build/varnosk" ] || [ -n "$(find "$root/app" "$root/console" "$root/numeric" \
-        "$root/timescales" "$root/planets" "$root/horizon" "$root/CMakeLists.txt" \
-        -newer "$build/varnosk" -print -quit)" ]; then
-    ensure_packages cmake g++ make libmpfr-dev libgmp-dev libedit-dev
-    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >&2
-    cmake --build "$build" --target varnosk -j "$jobs" >&2
+build=$root/build/run
+ensure_packages "${program_packages[@]}"
+if [ ! -f "$build/CMakeCache.txt" ]; then
+    (cd "$root" && cmake --preset run) >&2
 fi
-exec "$build/varnosk"
+(cd "$root" && cmake --build --preset run -j "$jobs") >&2
+exec "$build/varnosk" "$@"

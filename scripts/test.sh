@@ -1,103 +1,143 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need, then passes every test, in stages:
+#   layers      every include of the program points down its layers (scripts/check_layers.py)
 #   release     a release build (the x87 backend), warnings as errors, every test through ctest
 #   soft        the same on the soft backend (MPFR), which other processors use
-#   aarch64     the aarch64 cross build (cmake --workflow --preset aarch64-linux), its tests
-#               run under qemu-aarch64
+#   aarch64     the aarch64 cross build, its tests run under qemu-aarch64
 #   sanitizers  the same under AddressSanitizer and UndefinedBehaviorSanitizer
 #   package     the Debian package: lintian, then the typical pass from the extracted package
 #   fuzz        a short run of each fuzz target (VARNOSK_FUZZ_SECONDS, default 30 s each)
+# and, run only when named:
+#   armhf       the 32-bit ARM cross build, its tests run under qemu-arm
+#   s390x       the big-endian cross build, its tests run under qemu-s390x
 #
-# Each stage says in a line or two what it ran and what came of it. The builds' output and
-# the tests' full output go to log files under build/logs/; a failure shows in full.
+#   scripts/test.sh [stage...]      (default: every stage above but armhf and s390x, in order)
+#
+# Each build stage is a workflow of CMakePresets.json (cmake --workflow --preset NAME). Each
+# stage says in a line or two what it ran and what came of it. The builds' output and the tests'
+# full output go to log files under build/logs/; a failure shows in full.
 set -euo pipefail
+# shellcheck source=scripts/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-ensure_foreign_architecture arm64
-ensure_packages cmake g++ make pkg-config googletest libgtest-dev libvterm-dev \
-    clang libclang-rt-14-dev libmpfr-dev libgmp-dev lintian dpkg-dev file python3-ephem libedit-dev \
-    g++-aarch64-linux-gnu qemu-user libmpfr-dev:arm64 libgmp-dev:arm64 libgtest-dev:arm64 \
-    libedit2:arm64
+default_stages=(layers release soft aarch64 sanitizers package fuzz)
+known_stages=("${default_stages[@]}" armhf s390x)
+stages=("$@")
+[ ${#stages[@]} -eq 0 ] && stages=("${default_stages[@]}")
+for stage in "${stages[@]}"; do
+    if [[ " ${known_stages[*]} " != *" $stage "* ]]; then
+        echo "no stage '$stage'; the stages: ${known_stages[*]}" >&2
+        exit 2
+    fi
+done
+wants() { [[ " ${stages[*]} " == *" $1 "* ]]; }
+
+# What the chosen stages need on a fresh Debian machine.
+packages=("${preset_packages[@]}")
+wants package && packages+=(lintian dpkg-dev file)
+wants fuzz && packages+=(clang libclang-rt-14-dev)
+wants aarch64 && packages+=(g++-aarch64-linux-gnu qemu-user)
+wants armhf && packages+=(g++-arm-linux-gnueabihf qemu-user)
+wants s390x && packages+=(g++-s390x-linux-gnu qemu-user)
+ensure_packages "${packages[@]}"
+target_libraries=(libmpfr-dev libgmp-dev libgtest-dev libedit2)
+if wants aarch64; then ensure_target_libraries arm64 aarch64-linux-gnu "${target_libraries[@]}"; fi
+if wants armhf; then ensure_target_libraries armhf arm-linux-gnueabihf "${target_libraries[@]}"; fi
+if wants s390x; then ensure_target_libraries s390x s390x-linux-gnu "${target_libraries[@]}"; fi
 
 logs=$root/build/logs
 mkdir -p "$logs"
 started=$SECONDS
 passed=0
+builds=()
+extras=()
+export CMAKE_BUILD_PARALLEL_LEVEL=$jobs CTEST_PARALLEL_LEVEL=$jobs
 
-# Configures and builds; the build's output goes to a log, shown in full when it fails.
-build() {
-    local name=$1 directory=$2
-    shift 2
-    local log=$logs/$name-build.log
-    if ! { cmake -S "$root" -B "$directory" "$@" && cmake --build "$directory" -j "$jobs"; } \
-        >"$log" 2>&1; then
-        cat "$log" >&2
-        echo "the $name build failed (log: ${log#"$root"/})" >&2
-        exit 1
-    fi
-    local warnings
-    warnings=$(grep -c 'warning:' "$log" || true)
-    echo "   built ${directory#"$root"/} ($warnings compiler warnings; log: ${log#"$root"/})"
-}
-
-# Runs every test of a build through ctest; prints the count, or every failed test's output.
-run_ctest() {
-    local name=$1 directory=$2
-    local log=$logs/$name-ctest.log
-    local status=0
+# Runs a workflow preset, its output to a log; prints the build's warnings and the count of
+# tests, or, when it fails, the log without the lines of the steps that went well.
+workflow() {
+    local preset=$1 what=${2:-ctest}
+    local log=$logs/$preset-workflow.log
     local begun=$SECONDS
-    ctest --test-dir "$directory" -j "$jobs" --output-on-failure --no-tests=error \
-        >"$log" 2>&1 || status=$?
-    local count
-    count=$(sed -n 's/^100% tests passed, 0 tests failed out of \([0-9]*\)$/\1/p' "$log")
-    if [ "$status" -ne 0 ] || [ -z "$count" ]; then
-        # Everything but the lines of the tests that passed: the failures with their output.
-        grep -v -E '^ *Start +[0-9]+: |Test +#[0-9]+: .* Passed ' "$log" >&2
-        echo "ctest failed in ${directory#"$root"/} (log: ${log#"$root"/})" >&2
+    if ! (cd "$root" && cmake --workflow --preset "$preset") >"$log" 2>&1; then
+        grep -v -E '^ *Start +[0-9]+: |Test +#[0-9]+: .* Passed |^\[ *[0-9]+%\] ' "$log" >&2
+        echo "the $preset workflow failed (log: ${log#"$root"/})" >&2
         exit 1
     fi
-    passed=$((passed + count))
-    echo "   ctest: $count tests passed, 0 failed, in $((SECONDS - begun)) s" \
-         "(log: ${log#"$root"/})"
+    local warnings count
+    warnings=$(grep -c 'warning:' "$log" || true)
+    count=$(sed -n 's/^100% tests passed, 0 tests failed out of \([0-9]*\)$/\1/p' "$log")
+    local directory
+    directory=$(sed -n 's/^-- Build files have been written to: //p' "$log" | head -n 1)
+    echo "   built ${directory#"$root"/} ($warnings compiler warnings; log: ${log#"$root"/})"
+    if [ -n "$count" ]; then
+        passed=$((passed + count))
+        echo "   $what: $count tests passed, 0 failed, in $((SECONDS - begun)) s with the build"
+    fi
 }
 
-echo "== release: build with warnings as errors, then every test"
-build release "$root/build/release" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON \
-    -DVARNOSK_WERROR=ON
-run_ctest release "$root/build/release"
+for stage in "${stages[@]}"; do
+    case $stage in
+    layers)
+        echo "== layers: every include points down the layers"
+        if ! report=$(python3 "$root/scripts/check_layers.py" 2>&1); then
+            echo "$report" >&2
+            exit 1
+        fi
+        echo "   $report"
+        extras+=("the layer check")
+        ;;
+    release)
+        echo "== release: build with warnings as errors, then every test"
+        workflow release
+        builds+=(release)
+        ;;
+    soft)
+        echo "== soft: the soft backend's release build, then every test"
+        workflow soft
+        builds+=(soft)
+        ;;
+    aarch64 | armhf | s390x)
+        preset=$stage-linux
+        emulator=qemu-$stage
+        [ "$stage" = armhf ] && emulator=qemu-arm
+        echo "== $stage: cmake --workflow --preset $preset, tests under $emulator"
+        CTEST_PARALLEL_LEVEL=$((jobs * 2)) workflow "$preset" "ctest under $emulator"
+        builds+=("$stage")
+        ;;
+    sanitizers)
+        echo "== sanitizers: the same under AddressSanitizer and UndefinedBehaviorSanitizer"
+        workflow sanitize
+        builds+=(sanitizer)
+        ;;
+    package)
+        echo "== package: cpack -G DEB from the release build, lintian, the typical pass from dpkg -x"
+        workflow package
+        "$root/scripts/check_package.sh" --built "$root/build/release"
+        extras+=("the package check")
+        ;;
+    fuzz)
+        fuzz_seconds=${VARNOSK_FUZZ_SECONDS:-30}
+        echo "== fuzz: each target for $fuzz_seconds s"
+        "$root/scripts/fuzz.sh" "$fuzz_seconds"
+        extras+=("the fuzz run")
+        ;;
+    esac
+done
 
-echo "== soft: the soft backend's release build, then every test"
-build soft "$root/build/soft" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON \
-    -DVARNOSK_WERROR=ON -DVARNOSK_EXTENDED=soft
-run_ctest soft "$root/build/soft"
-
-echo "== aarch64: cmake --workflow --preset aarch64-linux, tests under qemu-aarch64"
-log=$logs/aarch64-workflow.log
-begun=$SECONDS
-if ! (cd "$root" && CMAKE_BUILD_PARALLEL_LEVEL=$jobs CTEST_PARALLEL_LEVEL=$((jobs * 2)) \
-    cmake --workflow --preset aarch64-linux) >"$log" 2>&1; then
-    grep -v -E '^ *Start +[0-9]+: |Test +#[0-9]+: .* Passed |^\[ *[0-9]+%\] ' "$log" >&2
-    echo "the aarch64 workflow failed (log: ${log#"$root"/})" >&2
-    exit 1
-fi
-count=$(sed -n 's/^100% tests passed, 0 tests failed out of \([0-9]*\)$/\1/p' "$log")
-passed=$((passed + ${count:-0}))
-echo "   ctest under qemu-aarch64: ${count:-0} tests passed, 0 failed, in $((SECONDS - begun)) s" \
-     "with the build (log: ${log#"$root"/})"
-
-echo "== sanitizers: the same under AddressSanitizer and UndefinedBehaviorSanitizer"
-export ASAN_OPTIONS=halt_on_error=1:abort_on_error=0:detect_leaks=1
-export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-build sanitize "$root/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON \
-    -DVARNOSK_WERROR=ON -DVARNOSK_SANITIZE=ON
-run_ctest sanitize "$root/build/sanitize"
-
-echo "== package: cpack -G DEB from the release build, lintian, the typical pass from dpkg -x"
-"$root/scripts/check_package.sh" "$root/build/release"
-
-fuzz_seconds=${VARNOSK_FUZZ_SECONDS:-30}
-echo "== fuzz: each target for $fuzz_seconds s"
-"$root/scripts/fuzz.sh" "$fuzz_seconds"
-
-echo "== all passed in $((SECONDS - started)) s: $passed tests in the release, soft, aarch64" \
-     "and sanitizer builds, the package check, the fuzz run"
+# The builds as "a, b and c", then the other checks, as one list.
+summary=""
+for ((i = 0; i < ${#builds[@]}; i++)); do
+    if ((i == 0)); then
+        summary="$passed tests in the ${builds[i]}"
+    elif ((i == ${#builds[@]} - 1)); then
+        summary+=" and ${builds[i]}"
+    else
+        summary+=", ${builds[i]}"
+    fi
+done
+if [ ${#builds[@]} -gt 1 ]; then summary+=" builds"; elif [ -n "$summary" ]; then summary+=" build"; fi
+for extra in "${extras[@]}"; do
+    summary+="${summary:+, }$extra"
+done
+echo "== all passed in $((SECONDS - started)) s: $summary"

@@ -1,0 +1,40 @@
+# The part every cross build to a Debian architecture shares; the toolchain file of a target sets
+# varnosk_target_triplet (aarch64-linux-gnu), varnosk_target_processor and varnosk_target_qemu
+# first. The compiler is Debian's cross compiler (g++-<triplet>), the libraries those of Debian
+# multiarch (dpkg --add-architecture), and the tests run under qemu's user-mode emulator.
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR ${varnosk_target_processor})
+set(CMAKE_C_COMPILER ${varnosk_target_triplet}-gcc)
+set(CMAKE_CXX_COMPILER ${varnosk_target_triplet}-g++)
+set(CMAKE_LIBRARY_ARCHITECTURE ${varnosk_target_triplet})
+
+# Where multiarch cannot install a target's libraries beside the machine's own (their C library
+# lags behind the machine's, and multiarch wants one version of both), scripts/common.sh unpacks
+# the packages into build/sysroot/<triplet> instead; the search looks there as well.
+set(varnosk_unpacked_root ${CMAKE_CURRENT_LIST_DIR}/../build/sysroot/${varnosk_target_triplet})
+cmake_path(NORMAL_PATH varnosk_unpacked_root)
+set(varnosk_guest_library_path "")
+if(EXISTS ${varnosk_unpacked_root}/usr/include)
+  string(APPEND CMAKE_CXX_FLAGS_INIT
+         " -isystem ${varnosk_unpacked_root}/usr/include/${varnosk_target_triplet}"
+         " -isystem ${varnosk_unpacked_root}/usr/include")
+  set(varnosk_guest_library_path
+      ${varnosk_unpacked_root}/usr/lib/${varnosk_target_triplet}:${varnosk_unpacked_root}/lib/${varnosk_target_triplet})
+endif()
+
+# Host programs come from the host; libraries, headers and packages only from the target's.
+set(CMAKE_FIND_ROOT_PATH /usr/${varnosk_target_triplet} ${varnosk_unpacked_root})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY BOTH)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE BOTH)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
+set(ENV{PKG_CONFIG_LIBDIR}
+    /usr/lib/${varnosk_target_triplet}/pkgconfig:/usr/share/pkgconfig)
+
+find_program(VARNOSK_QEMU_${varnosk_target_processor} ${varnosk_target_qemu} REQUIRED)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${VARNOSK_QEMU_${varnosk_target_processor}}
+    -L /usr/${varnosk_target_triplet})
+if(varnosk_guest_library_path)
+  # libedit, loaded at run time by the line editor, from the unpacked packages.
+  list(APPEND CMAKE_CROSSCOMPILING_EMULATOR -E LD_LIBRARY_PATH=${varnosk_guest_library_path})
+endif()
