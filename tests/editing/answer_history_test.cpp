@@ -1,5 +1,5 @@
 // The history file of the answers: where it is, what it keeps, and what it leaves alone.
-#include "console/answer_history.hpp"
+#include "editing/answer_history.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -15,10 +15,10 @@
 
 namespace {
 
-using varnosk::console::Answer;
-using varnosk::console::AnswerHistoryFile;
-using varnosk::console::history_location;
-using varnosk::console::HistoryLocation;
+using varnosk::editing::Answer;
+using varnosk::editing::AnswerHistoryFile;
+using varnosk::editing::history_location;
+using varnosk::editing::HistoryLocation;
 
 const std::string header = std::string(AnswerHistoryFile::header) + "\n";
 
