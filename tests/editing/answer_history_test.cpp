@@ -155,6 +155,25 @@ TEST_F(HistoryFolder, ARecordCutShortAtTheEndIsDroppedAndTheRestKept) {
     EXPECT_EQ(text_of(path("history")), header + "enter day\t15\nenter year\t1997\n");
 }
 
+// An earlier release filed the planet menu's answers under the menu's last line.
+TEST_F(HistoryFolder, RecordsUnderAFormerNameAreReadUnderTheQuestionsNameAndKeptAsWritten) {
+    const std::string written =
+        header + "(5)= saturn\t4\nenter day\t15\nchoose a planet\t3\n(5)= saturn\t2\n";
+    write(path("history"), written);
+    {
+        AnswerHistoryFile history(file());
+        ASSERT_TRUE(history.usable());
+        EXPECT_EQ(history.answers(), (std::vector<Answer>{
+                                         {"choose a planet",  "4"},
+                                         {      "enter day", "15"},
+                                         {"choose a planet",  "3"},
+                                         {"choose a planet",  "2"},
+        }));
+        history.append("choose a planet", "5");
+    }
+    EXPECT_EQ(text_of(path("history")), written + "choose a planet\t5\n");
+}
+
 TEST_F(HistoryFolder, AQuestionWithTooManyRecordsIsTrimmedToItsNewest) {
     std::string text = header + "other\tkept\n";
     const std::size_t many = AnswerHistoryFile::records_before_trimming;
