@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "console/colours.hpp"
 #include "console/console.hpp"
 #include "console/number_read.hpp"
 #include "horizon/altitude_azimuth.hpp"
@@ -19,11 +20,8 @@ namespace varnosk::app {
 
 namespace {
 
-constexpr std::int16_t green = 2;
-constexpr std::int16_t light_grey = 7;
-
 void start_up() {
-    console::set_colour(green);
+    console::set_colour(console::colour::green);
     console::write_stdout("\n");
     console::write_stdout("\n");
     console::say("VARNOSK 2.0\r\n");
@@ -49,15 +47,17 @@ void run_stages(DialogueState& state) {
 
 Path choose_mode(DialogueState& state) {
     console::say("     do you want (1)= ra/dec for a planet or (2)=altaz for known ra/dec\r\n");
-    console::ask("     %d", state.mode_choice);
+    console::ask("do you want (1)= ra/dec for a planet or (2)=altaz for known ra/dec", "     %d",
+                 state.mode_choice);
     return state.mode_choice == 2 ? Path::typed : Path::planet;
 }
 
 bool ask_again(DialogueState& state) {
-    console::set_colour(light_grey);
+    console::set_colour(console::colour::light_grey);
     console::say("      do again? 1=y 2=n\r\n");
-    const int result = console::ask("      %d", state.again_choice);
-    return result == console::read_stored && state.again_choice == 1;
+    const console::ReadResult result =
+        console::ask("do again? 1=y 2=n", "      %d", state.again_choice);
+    return result == console::ReadResult::stored && state.again_choice == 1;
 }
 
 void run_pass(DialogueState& state) {

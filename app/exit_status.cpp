@@ -1,12 +1,10 @@
 // The exit status of a run.
 #include "app/exit_status.hpp"
 
-#include <unistd.h>
-
 #include <cstring>
 
 #include "app/dialogue.hpp"
-#include "console/plain_device.hpp"
+#include "platform/platform.hpp"
 
 namespace varnosk::app {
 
@@ -15,7 +13,7 @@ namespace {
 // Straight to the descriptor: the console's own devices may be the ones that failed. Nothing is
 // left to tell when this write fails too.
 void report(const std::string& line) {
-    static_cast<void>(console::write_all(STDERR_FILENO, line));
+    static_cast<void>(platform::write_all(platform::standard_error, line));
 }
 
 }  // namespace

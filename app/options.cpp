@@ -1,10 +1,9 @@
 // The command line.
 #include "app/options.hpp"
 
-#include <unistd.h>
-
 #include "app/exit_status.hpp"
-#include "console/plain_device.hpp"
+#include "console/console.hpp"
+#include "platform/platform.hpp"
 
 #ifndef VARNOSK_VERSION
 #error "the build defines VARNOSK_VERSION from the project's version"
@@ -89,13 +88,14 @@ std::string wrong_argument_text(std::string_view argument) {
 
 int answer(const Request& request) {
     if (request.kind == Request::Kind::wrong_argument) {
-        static_cast<void>(console::write_all(STDERR_FILENO, wrong_argument_text(request.argument)));
+        static_cast<void>(
+            platform::write_all(platform::standard_error, wrong_argument_text(request.argument)));
         return exit_wrong_argument;
     }
     const std::string text = request.kind == Request::Kind::help ? help_text() : version_text();
-    if (const int error = console::write_all(STDOUT_FILENO, text); error != 0) {
-        static_cast<void>(console::write_all(
-            STDERR_FILENO, write_failure_text(console::Stream::standard_output, error)));
+    if (const int error = platform::write_all(platform::standard_output, text); error != 0) {
+        static_cast<void>(platform::write_all(
+            platform::standard_error, write_failure_text(console::Stream::standard_output, error)));
         return exit_stream_failure;
     }
     return exit_success;

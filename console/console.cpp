@@ -1,8 +1,6 @@
 // The console primitives over the active console.
 #include "console/console.hpp"
 
-#include "numeric/math_functions.hpp"
-
 #include <algorithm>
 #include <array>
 #include <cassert>
@@ -10,6 +8,7 @@
 
 #include "console/number_format.hpp"
 #include "console/number_read.hpp"
+#include "numeric/math_functions.hpp"
 
 namespace varnosk::console {
 
@@ -88,18 +87,20 @@ void say(std::string_view format, numeric::Real32 value) {
     say_converted(format, fixed_text(value.widened(), precision_of(format)).view());
 }
 
-int ask(std::string_view format, numeric::Real32& target) {
+ReadResult ask(std::string_view question, std::string_view format, numeric::Real32& target) {
     assert(conversion_of(format) == "%f");
     (void)format;
     InputBuffer& input = active_console().input();
+    input.set_question(question);
     skip_white_space(input);
     return read_real32(input, target);
 }
 
-int ask(std::string_view format, std::int16_t& target) {
+ReadResult ask(std::string_view question, std::string_view format, std::int16_t& target) {
     assert(conversion_of(format) == "%d");
     (void)format;
     InputBuffer& input = active_console().input();
+    input.set_question(question);
     skip_white_space(input);
     return read_int16(input, target);
 }

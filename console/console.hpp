@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "console/input_buffer.hpp"
+#include "console/number_read.hpp"
 #include "numeric/extended.hpp"
 #include "numeric/math_functions.hpp"
 
@@ -92,11 +93,12 @@ void say(std::string_view format, std::int16_t value);
 /// Writes a format with one "%f", "%.2f" or "%.0f" conversion of the value widened exactly.
 void say(std::string_view format, numeric::Real32 value);
 
-/// Reads one number by "%f" (optionally after blanks) into a stored real.
-/// Returns 1 when a number was stored, 0 when none was, -1 at the end of input.
-int ask(std::string_view format, numeric::Real32& target);
-/// Reads one number by "%d" (optionally after blanks) into a 16-bit field.
-int ask(std::string_view format, std::int16_t& target);
+/// Reads the answer to a question: one number by the format's "%f" (optionally after blanks)
+/// into a stored real. The question is the prompt's line as said, without its outer blanks;
+/// a line editor files the answer under it.
+ReadResult ask(std::string_view question, std::string_view format, numeric::Real32& target);
+/// The same by "%d" into a 16-bit field.
+ReadResult ask(std::string_view question, std::string_view format, std::int16_t& target);
 
 /// Foreground and blink from the value, background kept: (attr & 0x70) | (value & 0x8F).
 void set_colour(std::int16_t value);

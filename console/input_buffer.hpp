@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <string_view>
 
 namespace varnosk::console {
 
@@ -16,6 +17,9 @@ class InputSource {
     /// The errno of a read that failed other than at the end of input, 0 while none has. The
     /// dialogue goes on after such a failure as at the end of input; the exit status tells it.
     [[nodiscard]] virtual int read_error() const { return 0; }
+    /// The question whose answer the next reads take, as the dialogue names it; a source that
+    /// keeps earlier answers (the line editor) files what it reads under that name.
+    virtual void set_question(std::string_view /*question*/) {}
 };
 
 /// The 512-byte buffer of standard input, in text mode.
@@ -37,6 +41,8 @@ class InputBuffer {
         }
         return peek_slowly();
     }
+    /// Names the question whose answer is read next (see InputSource::set_question).
+    void set_question(std::string_view question) { source_.set_question(question); }
     /// Consumes the character that peek returned.
     void advance() {
         if (peek() != end_of_input) {

@@ -58,15 +58,15 @@ void skip_white_space(InputBuffer& input) {
     }
 }
 
-int read_int16(InputBuffer& input, std::int16_t& target) {
+ReadResult read_int16(InputBuffer& input, std::int16_t& target) {
     skip_white_space(input);
     if (input.peek() == InputBuffer::end_of_input) {
-        return read_end_of_input;
+        return ReadResult::end_of_input;
     }
     bool had_sign = false;
     const bool negative = take_sign(input, had_sign);
     if (!is_digit(input.peek())) {
-        return read_nothing;
+        return ReadResult::nothing;
     }
     std::uint64_t magnitude = 0;
     bool out_of_range = false;
@@ -88,32 +88,13 @@ int read_int16(InputBuffer& input, std::int16_t& target) {
         }
     }
     target = static_cast<std::int16_t>(static_cast<std::uint16_t>(formed));
-    return read_stored;
+    return ReadResult::stored;
 }
 
-numeric::Real32 store_read_value(numeric::Extended value) {
-    if (value.is_nan()) {
-        return numeric::Real32(value.sign_bit() ? -std::numeric_limits<float>::quiet_NaN()
-                                                : std::numeric_limits<float>::quiet_NaN());
-    }
-    const bool negative = value.sign_bit();
-    const numeric::Extended magnitude = abs(value);
-    float stored = 0.0f;
-    if (magnitude >= numeric::Extended(0x1p128)) {
-        stored = std::numeric_limits<float>::infinity();
-    } else if (magnitude >= numeric::Extended(0x1p127)) {
-        // Floats of this binade are the multiples of 2^104: cut down to one, exactly.
-        stored = numeric::store_toward_zero(magnitude).value();
-    } else if (magnitude >= numeric::Extended(0x1p-149)) {
-        stored = numeric::store(magnitude).value();  // to nearest, ties to even
-    }
-    return numeric::Real32(negative ? -stored : stored);
-}
-
-int read_real32(InputBuffer& input, numeric::Real32& target) {
+ReadResult read_real32(InputBuffer& input, numeric::Real32& target) {
     skip_white_space(input);
     if (input.peek() == InputBuffer::end_of_input) {
-        return read_end_of_input;
+        return ReadResult::end_of_input;
     }
     bool had_sign = false;
     const bool negative = take_sign(input, had_sign);
@@ -121,15 +102,15 @@ int read_real32(InputBuffer& input, numeric::Real32& target) {
     if (had_sign && (input.peek() == 'I' || input.peek() == 'N')) {
         const bool infinite = input.peek() == 'I';
         if (!take_word(input, infinite ? "INF" : "NAN")) {
-            return read_nothing;
+            return ReadResult::nothing;
         }
         const float special = infinite ? std::numeric_limits<float>::infinity()
                                        : std::numeric_limits<float>::quiet_NaN();
         target = numeric::Real32(negative ? -special : special);
-        return read_stored;
+        return ReadResult::stored;
     }
     if (!is_digit(input.peek()) && input.peek() != '.') {
-        return read_nothing;
+        return ReadResult::nothing;
     }
 
     // The significant digits that count, and the power of ten of the last one kept.
@@ -179,16 +160,16 @@ int read_real32(InputBuffer& input, numeric::Real32& target) {
 
     if (digit_count == 0) {
         target = numeric::Real32(negative ? -0.0f : 0.0f);
-        return read_stored;
+        return ReadResult::stored;
     }
     if (exponent > exponent_limit) {
         const float infinity = std::numeric_limits<float>::infinity();
         target = numeric::Real32(negative ? -infinity : infinity);
-        return read_stored;
+        return ReadResult::stored;
     }
     if (exponent < -exponent_limit) {
         target = numeric::Real32(negative ? -0.0f : 0.0f);
-        return read_stored;
+        return ReadResult::stored;
     }
 
     // The exact decimal value, rounded once to extended precision: for short numbers of a
@@ -214,8 +195,8 @@ int read_real32(InputBuffer& input, numeric::Real32& target) {
     if (magnitude.is_infinity()) {
         numeric::raise_fault(numeric::FaultKind::overflow);
     }
-    target = store_read_value(negative ? -magnitude : magnitude);
-    return read_stored;
+    target = numeric::store_read_value(negative ? -magnitude : magnitude);
+    return ReadResult::stored;
 }
 
 }  // namespace varnosk::console

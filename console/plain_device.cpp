@@ -1,9 +1,7 @@
 // Plain mode.
 #include "console/plain_device.hpp"
 
-#include <unistd.h>
-
-#include <cerrno>
+#include "platform/platform.hpp"
 
 namespace varnosk::console {
 
@@ -12,41 +10,21 @@ namespace {
 constexpr std::size_t console_text_limit = 1 << 16;
 }  // namespace
 
-int write_all(int descriptor, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return errno;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return 0;
-}
-
 void StreamOutput::write(std::string_view bytes) {
     if (failed_ || bytes.empty()) {
         return;
     }
-    if (const int error = write_all(descriptor_, bytes); error != 0) {
+    if (const int error = platform::write_all(descriptor_, bytes); error != 0) {
         failed_ = true;
         throw WriteFailure(stream_, error);
     }
 }
 
 std::size_t DescriptorInput::read_some(char* buffer, std::size_t size) {
-    while (read_error_ == 0) {
-        const ssize_t got = ::read(descriptor_, buffer, size);
-        if (got >= 0) {
-            return static_cast<std::size_t>(got);
-        }
-        if (errno != EINTR) {
-            read_error_ = errno;  // the dialogue goes on as at the end of input
-        }
+    if (read_error_ != 0) {
+        return 0;  // the dialogue goes on as at the end of input
     }
-    return 0;
+    return platform::read_some(descriptor_, buffer, size, read_error_);
 }
 
 PlainDevice::~PlainDevice() {

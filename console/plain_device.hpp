@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/console.hpp"
+#include "platform/platform.hpp"
 
 namespace varnosk::console {
 
@@ -34,7 +35,8 @@ class PlainDevice : public Device {
   public:
     static constexpr std::size_t stream_buffer_size = 512;
 
-    explicit PlainDevice(int output_descriptor = 1, int error_descriptor = 2)
+    explicit PlainDevice(int output_descriptor = platform::standard_output,
+                         int error_descriptor = platform::standard_error)
         : output_(output_descriptor, Stream::standard_output),
           error_(error_descriptor, Stream::standard_error) {}
     /// Ends the run if finish was not called: nothing held is lost (a write that fails then
@@ -68,9 +70,5 @@ class DescriptorInput : public InputSource {
     int descriptor_;
     int read_error_ = 0;
 };
-
-/// Writes all bytes to a descriptor, retrying after interruptions; 0, or the errno of the
-/// write that failed.
-int write_all(int descriptor, std::string_view bytes);
 
 }  // namespace varnosk::console

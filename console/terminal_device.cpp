@@ -1,13 +1,10 @@
 // Terminal mode.
 #include "console/terminal_device.hpp"
 
-#include <signal.h>
-#include <unistd.h>
-
 #include <array>
 #include <csignal>
 
-#include "console/ending_signals.hpp"
+#include "platform/platform.hpp"
 
 namespace varnosk::console {
 
@@ -18,21 +15,17 @@ constexpr char reset_sequence[] = "\x1b[0m";
 // Colour numbers 0 to 7 in SGR order: black, blue, green, cyan, red, magenta, brown, light grey.
 constexpr std::array<int, 8> sgr_foreground = {30, 34, 32, 36, 31, 35, 33, 37};
 
-// Where the handler writes the reset and how much of it (none without colours), and the
-// handlers found before ours.
+// Where the signal handler writes the reset and how much of it (none without colours).
 volatile std::sig_atomic_t reset_descriptor = 1;
 volatile std::sig_atomic_t reset_length = sizeof reset_sequence - 1;
-constinit EndingSignals<3> ending_signals({SIGINT, SIGTERM, SIGHUP});
 
-extern "C" void reset_and_reraise(int signal_number) {
-    // Only async-signal-safe calls here. The handler was reset to the default on entry and the
-    // signal is not blocked, so raising it again ends the run its own way at once. A failed
-    // write is ignored: the run is ending anyway.
+void write_reset() {
+    // Called from a signal handler. A failed write is ignored: the run is ending anyway.
     if (reset_length > 0) {
-        [[maybe_unused]] const ssize_t ignored =
-            ::write(reset_descriptor, reset_sequence, static_cast<std::size_t>(reset_length));
+        static_cast<void>(platform::write_all(
+            reset_descriptor,
+            std::string_view(reset_sequence, static_cast<std::size_t>(reset_length))));
     }
-    ::raise(signal_number);
 }
 
 }  // namespace
@@ -56,7 +49,7 @@ TerminalDevice::TerminalDevice(int output_descriptor, int error_descriptor, Esca
       escapes_(escapes) {
     reset_descriptor = output_descriptor;
     reset_length = escapes == Escapes::all ? sizeof reset_sequence - 1 : 0;
-    ending_signals.install(reset_and_reraise);
+    platform::install_ending_signal_action(write_reset, false);
 }
 
 TerminalDevice::~TerminalDevice() {
@@ -66,7 +59,7 @@ TerminalDevice::~TerminalDevice() {
         } catch (const WriteFailure&) {  // a destructor does not throw; the run is ending
         }
     }
-    ending_signals.restore_all();
+    platform::remove_ending_signal_action(write_reset);
 }
 
 void TerminalDevice::select_attribute(std::uint8_t attribute) {

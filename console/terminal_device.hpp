@@ -37,7 +37,8 @@ class TerminalDevice : public Device {
   public:
     /// Installs the handlers that reset the attributes when SIGINT, SIGTERM or SIGHUP ends the
     /// run; a signal that was ignored stays ignored.
-    explicit TerminalDevice(int output_descriptor = 1, int error_descriptor = 2,
+    explicit TerminalDevice(int output_descriptor = platform::standard_output,
+                            int error_descriptor = platform::standard_error,
                             Escapes escapes = Escapes::all);
     /// Resets the attributes if the run did not finish, and puts back the signal handlers found.
     ~TerminalDevice() override;

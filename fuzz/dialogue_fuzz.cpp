@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "app/dialogue.hpp"
-#include "console/capture.hpp"
+#include "support/capture.hpp"
 
 namespace {
 

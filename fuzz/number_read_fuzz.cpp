@@ -18,6 +18,7 @@
 namespace {
 
 using varnosk::console::InputBuffer;
+using varnosk::console::ReadResult;
 
 void require(bool holds, const char* what) {
     if (!holds) {
@@ -61,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t reads = 0;; ++reads) {
         require(reads <= read_limit, "the reads make no progress through the input");
         const bool as_integer = ((order >> (reads % 8)) & 1U) != 0;
-        int result = 0;
+        ReadResult result = ReadResult::nothing;
         try {
             if (as_integer) {
                 std::int16_t field = 0;
@@ -77,15 +78,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     "a read faulted other than by overflow");
             continue;
         }
-        require(result >= -1 && result <= 1, "a read returned a value other than -1, 0 or 1");
+        require(result == ReadResult::end_of_input || result == ReadResult::nothing ||
+                    result == ReadResult::stored,
+                "a read returned a value other than its three results");
         if (ended) {
-            require(result == -1, "a read after the end of input did not report the end");
+            require(result == ReadResult::end_of_input,
+                    "a read after the end of input did not report the end");
             return 0;
         }
-        if (result == -1) {
+        if (result == ReadResult::end_of_input) {
             require(input.peek() == InputBuffer::end_of_input, "end reported before the end");
             ended = true;  // one more read must report it again
-        } else if (result == 0 && input.peek() != InputBuffer::end_of_input) {
+        } else if (result == ReadResult::nothing && input.peek() != InputBuffer::end_of_input) {
             input.advance();  // the character every later read would fail on
         }
     }

@@ -106,7 +106,7 @@ void apply_quadrant(state::DialogueState& state) {
 void horizon_from_equatorial(state::DialogueState& state) {
     console::set_colour(red);
     console::say("     input latitude\r\n");
-    console::ask("     %f", state.latitude_degrees);
+    console::ask("input latitude", "     %f", state.latitude_degrees);
 
     store_hour_angle(state);
     store_altitude(state);

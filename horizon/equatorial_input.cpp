@@ -25,16 +25,16 @@ void enter_equatorial_position(state::DialogueState& state) {
     console::say("     input r.a. in hours mins secs\r\n");
     console::set_colour(light_grey);
     console::say("     -------------------------------\r\n");
-    console::ask("     %f", position.ra_hours);
-    console::ask("     %f", position.ra_minutes);
-    console::ask("     %f", position.ra_seconds);
+    console::ask("input r.a. in hours mins secs", "     %f", position.ra_hours);
+    console::ask("input r.a. in hours mins secs", "     %f", position.ra_minutes);
+    console::ask("input r.a. in hours mins secs", "     %f", position.ra_seconds);
     console::set_colour(red);
     console::say("     input decl.in deg min sec\r\n");
     console::set_colour(light_grey);
     console::say("     ---------------------------\r\n");
-    console::ask("     %f", position.dec_degrees);
-    console::ask("     %f", position.dec_minutes);
-    console::ask("     %f", position.dec_seconds);
+    console::ask("input decl.in deg min sec", "     %f", position.dec_degrees);
+    console::ask("input decl.in deg min sec", "     %f", position.dec_minutes);
+    console::ask("input decl.in deg min sec", "     %f", position.dec_seconds);
     // The colour stays light grey: the latitude prompt sets its own.
 }
 

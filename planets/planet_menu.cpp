@@ -13,7 +13,7 @@ void choose_planet(state::DialogueState& state) {
     console::say("     (3)= mars\r\n");
     console::say("     (4)= jupiter\r\n");
     console::say("     (5)= saturn\r\n");
-    console::ask("     %d", state.planet_choice);
+    console::ask("choose a planet", "     %d", state.planet_choice);
     // Any other number is taken silently and keeps the elements of the last valid planet.
     if (state.planet_choice >= first_planet && state.planet_choice <= last_planet) {
         state.planet_elements = elements_of(state.planet_choice);

@@ -2,7 +2,9 @@
 // source file per system (posix.cpp here).
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace varnosk::platform {
 
@@ -25,5 +27,82 @@ bool find_function(void* library, const char* symbol, FunctionPointer& entry) {
     entry = reinterpret_cast<FunctionPointer>(library_symbol(library, symbol));
     return entry != nullptr;
 }
+
+// ---- Descriptors ----
+
+inline constexpr int standard_input = 0;
+inline constexpr int standard_output = 1;
+inline constexpr int standard_error = 2;
+
+/// Writes all of the bytes to a descriptor, going on after interruptions; 0, or the errno of
+/// the write that failed. Async-signal-safe.
+int write_all(int descriptor, std::string_view bytes);
+
+/// Reads at most size bytes, going on after interruptions; 0 at the end of input, and when the
+/// read failed, with error_number then set to its errno.
+std::size_t read_some(int descriptor, char* buffer, std::size_t size, int& error_number);
+
+/// Whether the descriptor is a terminal.
+bool is_terminal(int descriptor);
+
+// ---- The terminal's settings ----
+// One set of settings is kept, for the terminal that the line editor reads from.
+
+/// Keeps the settings that the terminal on the descriptor has now (as the shell left them);
+/// false when they cannot be read.
+bool keep_terminal_settings(int descriptor);
+
+/// From now on the kept settings are put back when the run exits, when the break key,
+/// termination, hang-up or the quit key ends it (before the handlers found before take the
+/// signal on), and while the suspend key has it stopped: when it is continued, the settings in
+/// force at the stop come back.
+void guard_terminal_settings();
+
+/// Turns the echo of typed input off, the kept settings otherwise. Only when the run is the
+/// terminal's foreground job: one in the background would be stopped. True when it is off.
+bool silence_terminal_echo();
+
+/// Puts the kept settings back now and ends the guard.
+void restore_terminal_settings();
+
+// ---- Signals that end a run ----
+
+/// Async-signal-safe work for a handler, before the signal takes its course.
+using SignalAction = void (*)();
+
+/// Installs handlers for the break key (SIGINT), termination and hang-up, with the quit key
+/// too when with_quit: each runs the action, puts back the handler found before and raises the
+/// signal again, so that it goes on to that handler or takes its default effect. A signal that
+/// the run started with ignored (nohup, a background job) stays ignored. A later set runs
+/// first and passes the signal on to the earlier ones; sets are removed in the reverse order.
+void install_ending_signal_action(SignalAction action, bool with_quit);
+
+/// Puts back the handlers that the set of this action found.
+void remove_ending_signal_action(SignalAction action);
+
+// ---- The history file ----
+
+/// Opens a regular file for reading and appending, not inherited by children, creating it
+/// (mode 0600) when asked; the descriptor, or -1.
+int open_shared_file(const std::string& path, bool create);
+/// Closes a descriptor of open_shared_file.
+void close_file(int descriptor);
+/// Locks the file exclusively against the other runs that lock it, waiting for them; false
+/// when it cannot be locked.
+bool lock_file(int descriptor);
+void unlock_file(int descriptor);
+/// Whether the descriptor is still the file that the path names (a rename replaces it).
+bool is_file_at(int descriptor, const std::string& path);
+/// The file's size in bytes, or -1.
+long long file_size(int descriptor);
+/// Reads the file's first size bytes into out; false when it has fewer or a read failed.
+bool read_file_start(int descriptor, std::size_t size, std::string& out);
+/// Cuts the file to size bytes.
+bool truncate_file(int descriptor, long long size);
+/// Makes the missing folders above the file, each readable by its owner alone.
+void make_parent_folders(const std::string& path);
+/// Replaces the file at the path with one (mode 0600) that holds the bytes, written to disk
+/// under another name first and then renamed over it; false, the file as it was, on failure.
+bool replace_file(const std::string& path, std::string_view bytes);
 
 }  // namespace varnosk::platform

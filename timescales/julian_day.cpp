@@ -35,11 +35,11 @@ constexpr float epoch_1990_julian_day = 2447891.5f;
 
 void julian_day_stage(state::DialogueState& state) {
     console::say("enter year\r\n");
-    console::ask("%f", state.year);
+    console::ask("enter year", "%f", state.year);
     console::say("enter month\r\n");
-    console::ask("%f", state.month);
+    console::ask("enter month", "%f", state.month);
     console::say("enter day\r\n");
-    console::ask("%f", state.day);
+    console::ask("enter day", "%f", state.day);
 
     // January and February count as months 13 and 14 of the year before. The adjusted values
     // go back into the typed fields, where a later pass's unreadable answer finds them.

@@ -48,7 +48,7 @@ void sidereal_time_stage(state::DialogueState& state) {
     console::say("     %f\r\n", state.gst_hours);
 
     console::say("     enter longitude\r\n");
-    console::ask("%f", state.longitude_degrees);
+    console::ask("enter longitude", "%f", state.longitude_degrees);
     if (state.zone_hours == greenwich_zone && Extended(state.longitude_degrees) == zero_degrees) {
         state.lst_hours = state.gst_hours;
     } else {

@@ -21,13 +21,13 @@ constexpr float midnight_hours = 0.0f;
 
 void universal_time_stage(state::DialogueState& state) {
     console::say("enter local time in hours,mins\r\n");
-    console::ask("%f", state.local_hours);
-    console::ask("%f", state.local_minutes);
+    console::ask("enter local time in hours,mins", "%f", state.local_hours);
+    console::ask("enter local time in hours,mins", "%f", state.local_minutes);
     // The minutes are turned into hours before the zone is asked.
     state.ut_minutes_fraction = store(Extended(state.local_minutes) / minutes_per_hour);
 
     console::say("enter time zone in hours\r\n");
-    console::ask("%d", state.zone_hours);
+    console::ask("enter time zone in hours", "%d", state.zone_hours);
     state.ut_sum =
         store(Extended(state.local_hours) + state.ut_minutes_fraction - state.zone_hours);
 

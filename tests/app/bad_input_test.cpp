@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/dialogue.hpp"
-#include "console/capture.hpp"
+#include "support/capture.hpp"
 #include "support/test_support.hpp"
 
 namespace {

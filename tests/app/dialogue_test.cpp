@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/capture.hpp"
+#include "support/capture.hpp"
 #include "support/test_support.hpp"
 
 namespace {

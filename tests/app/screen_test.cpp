@@ -5,7 +5,7 @@
 
 #include "app/dialogue.hpp"
 #include "console/console.hpp"
-#include "console/virtual_screen.hpp"
+#include "support/virtual_screen.hpp"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/capture.hpp"
+#include "support/capture.hpp"
 
 namespace {
 

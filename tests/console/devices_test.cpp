@@ -13,11 +13,10 @@
 #include <string>
 #include <string_view>
 
-#include "console/capture.hpp"
 #include "console/console.hpp"
-#include "console/device_choice.hpp"
 #include "console/plain_device.hpp"
 #include "console/terminal_device.hpp"
+#include "support/capture.hpp"
 
 namespace {
 
@@ -109,9 +108,9 @@ TEST(PlainMode, EveryPromptIsOutBeforeItsAnswerIsRead) {
     varnosk::numeric::Real32 latitude;
     std::int16_t again = 0;
     varnosk::console::say("     input latitude\r\n");
-    varnosk::console::ask("     %f", latitude);
+    varnosk::console::ask("input latitude", "     %f", latitude);
     varnosk::console::say("      do again? 1=y 2=n\r\n");
-    varnosk::console::ask("      %d", again);
+    varnosk::console::ask("do again? 1=y 2=n", "      %d", again);
     EXPECT_EQ(input.seen, "     input latitude\r\n<read>");
     EXPECT_EQ(again, 2);  // the second answer came from the block already read
     EXPECT_EQ(output.take(), "");
@@ -235,31 +234,6 @@ TEST(TerminalMode, PutsBackTheSignalHandlersItFound) {
     struct sigaction after {};
     ::sigaction(SIGTERM, nullptr, &after);
     EXPECT_EQ(after.sa_handler, before.sa_handler);
-}
-
-struct EnvironmentCase {
-    const char* no_color;
-    const char* term;
-    Escapes escapes;
-};
-
-TEST(TerminalMode, EscapesFromNoColorAndTerm) {
-    const EnvironmentCase cases[] = {
-        {nullptr,          "xterm",        Escapes::all},
-        {     "", "xterm-256color",        Escapes::all},
-        {    "1",          "xterm", Escapes::clear_only},
-        {  "yes",          "linux", Escapes::clear_only},
-        {nullptr,           "dumb",       Escapes::none},
-        {    "1",           "dumb",       Escapes::none},
-        {nullptr,          nullptr,       Escapes::none},
-        {    "1",          nullptr,       Escapes::none},
-        {nullptr,               "",        Escapes::all},
-    };
-    for (const EnvironmentCase& c : cases) {
-        EXPECT_EQ(varnosk::console::escapes_for(c.no_color, c.term), c.escapes)
-            << "NO_COLOR=" << (c.no_color ? c.no_color : "(unset)")
-            << " TERM=" << (c.term ? c.term : "(unset)");
-    }
 }
 
 // The same run as in EverythingGoesOutAtOnceWithColourOnlyWhenItChanges, with fewer escapes.

@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 
-#include "console/capture.hpp"
 #include "console/console.hpp"
 #include "numeric/extended.hpp"
+#include "support/capture.hpp"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include <string_view>
 #include <vector>
 
-#include "console/capture.hpp"
 #include "console/console.hpp"
-#include "console/virtual_screen.hpp"
 #include "numeric/extended.hpp"
 #include "numeric/faults.hpp"
+#include "support/capture.hpp"
 #include "support/test_support.hpp"
+#include "support/virtual_screen.hpp"
 
 namespace {
 
@@ -26,6 +26,7 @@ using varnosk::test_support::bits_of;
 
 using varnosk::console::CaptureSession;
 using varnosk::console::InputBuffer;
+using varnosk::console::ReadResult;
 using varnosk::numeric::ArithmeticFault;
 using varnosk::numeric::FaultKind;
 using varnosk::numeric::Real32;
@@ -84,11 +85,11 @@ std::pair<int, std::uint32_t> run_read(std::string_view format) {
     try {
         if (format.back() == 'd') {
             std::int16_t field = integer_before;
-            const int result = varnosk::console::ask(format, field);
+            const int result = static_cast<int>(varnosk::console::ask("a question", format, field));
             return {result, static_cast<std::uint16_t>(field)};
         }
         Real32 field(real_before);
-        const int result = varnosk::console::ask(format, field);
+        const int result = static_cast<int>(varnosk::console::ask("a question", format, field));
         return {result, field.bits()};
     } catch (const ArithmeticFault& fault) {
         EXPECT_EQ(fault.kind(), FaultKind::overflow);
@@ -241,38 +242,6 @@ INSTANTIATE_TEST_SUITE_P(Integers, SingleRead, testing::ValuesIn(integer_cases),
 INSTANTIATE_TEST_SUITE_P(Reals, SingleRead, testing::ValuesIn(real_cases),
                          [](const auto& i) { return std::string(i.param.name); });
 
-struct StoreCase {
-    std::string_view name;
-    varnosk::numeric::Extended value;
-    std::uint32_t bits;
-};
-
-varnosk::numeric::Extended wide(double value) {
-    return varnosk::numeric::Extended(value);
-}
-
-void PrintTo(const StoreCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-const StoreCase store_cases[] = {
-    {                    "TwoTo128",                                       wide(0x1p128), plus_infinity},
-    {           "JustBelowTwoTo128",                             wide(0x1p128) - wide(0x1p64), largest_float},
-    {      "HalfwayAboveTheLargest",                         -(wide(0x1p128) - wide(0x1p103)),    0xFF7FFFFF},
-    {                    "TwoTo127",                                       wide(0x1p127),    0x7F000000},
-    {           "JustBelowTwoTo127",                             wide(0x1p127) - wide(0x1p63),    0x7F000000},
-    {            "SmallestDenormal",                                      wide(0x1p-149),    0x00000001},
-    {"JustBelowTheSmallestDenormal",                       -(wide(0x1p-149) - wide(0x1p-170)),    minus_zero},
-    {      "NotANumberKeepsItsSign", -varnosk::numeric::Extended::quiet_nan(),    0xFFC00000},
-};
-
-class StoreReadValue : public testing::TestWithParam<StoreCase> {};
-TEST_P(StoreReadValue, StoresByTheReadersRule) {
-    EXPECT_EQ(varnosk::console::store_read_value(GetParam().value).bits(), GetParam().bits);
-}
-INSTANTIATE_TEST_SUITE_P(Cases, StoreReadValue, testing::ValuesIn(store_cases),
-                         [](const auto& i) { return std::string(i.param.name); });
-
 // Counts the reads of standard input, each handing out one typed line.
 class CountingLines : public varnosk::console::InputSource {
   public:
@@ -302,10 +271,10 @@ TEST(Waiting, ANumberLeftOnTheLineIsReadWithoutWaiting) {
     Real32 first;
     Real32 second;
     Real32 third;
-    EXPECT_EQ(varnosk::console::ask("%f", first), 1);
-    EXPECT_EQ(varnosk::console::ask("%f", second), 1);
+    EXPECT_EQ(varnosk::console::ask("a question", "%f", first), ReadResult::stored);
+    EXPECT_EQ(varnosk::console::ask("a question", "%f", second), ReadResult::stored);
     EXPECT_EQ(typed.reads, 1);  // the second number came from the first line
-    EXPECT_EQ(varnosk::console::ask("%f", third), 1);
+    EXPECT_EQ(varnosk::console::ask("a question", "%f", third), ReadResult::stored);
     EXPECT_EQ(typed.reads, 2);
     EXPECT_EQ(third.bits(), bits_of(40.0f));
 }
@@ -319,8 +288,8 @@ TEST(Buffer, NumbersAndCarriageReturnsAcrossTheBlockBoundary) {
     CaptureSession session(input);
     std::int16_t first = 0;
     std::int16_t second = 0;
-    EXPECT_EQ(varnosk::console::ask("%d", first), 1);
-    EXPECT_EQ(varnosk::console::ask("%d", second), 1);
+    EXPECT_EQ(varnosk::console::ask("a question", "%d", first), ReadResult::stored);
+    EXPECT_EQ(varnosk::console::ask("a question", "%d", second), ReadResult::stored);
     EXPECT_EQ(first, 12345);
     EXPECT_EQ(second, 7);
 }

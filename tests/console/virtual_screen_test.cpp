@@ -1,5 +1,5 @@
 // What the console shows: cells, attributes, cursor, wrapping, scrolling, clearing and echo.
-#include "console/virtual_screen.hpp"
+#include "support/virtual_screen.hpp"
 
 #include <gtest/gtest.h>
 
@@ -157,10 +157,11 @@ TEST(Echo, TypedLinesAppearAfterTheirPromptsWithALineEnd) {
     varnosk::numeric::Real32 hours;
     varnosk::numeric::Real32 minutes;
     std::int16_t zone = 0;
-    varnosk::console::ask("%f", hours);
-    varnosk::console::ask("%f", minutes);  // from the same line: no second echo
+    varnosk::console::ask("enter local time in hours,mins", "%f", hours);
+    varnosk::console::ask("enter local time in hours,mins", "%f",
+                          minutes);  // from the same line: no second echo
     varnosk::console::say("enter zone\r\n");
-    varnosk::console::ask("%d", zone);
+    varnosk::console::ask("enter zone", "%d", zone);
     const VirtualScreen& screen = session.screen();
     EXPECT_EQ(screen.screen_text(), "enter local time in hours,mins\n12 30\nenter zone\n-5\n");
     EXPECT_EQ(screen.attribute_at(0, 1), 0x02);
@@ -172,7 +173,7 @@ TEST(Echo, RedirectedInputIsNotEchoed) {
     ScreenSession session("7\n", ScreenSession::Input::redirected);
     varnosk::console::say("prompt\r\n");
     std::int16_t answer = 0;
-    varnosk::console::ask("%d", answer);
+    varnosk::console::ask("prompt", "%d", answer);
     EXPECT_EQ(answer, 7);
     EXPECT_EQ(session.screen().screen_text(), "prompt\n");
 }

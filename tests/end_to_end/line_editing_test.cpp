@@ -28,6 +28,7 @@ constexpr std::string_view left = "\x1b[D";
 constexpr std::string_view backspace = "\x7f";
 constexpr std::string_view first_prompt = "enter local time in hours,mins";
 constexpr std::string_view day_prompt = "enter day";
+constexpr std::string_view planet_prompt = "     (5)= saturn";
 
 // Sets (or, with nothing, unsets) an environment variable for the programs started in its
 // lifetime.
@@ -368,6 +369,50 @@ TEST(AnswerHistory, ASecondRunRecallsTheFirstRunsAnswersFromItsPrivateFile) {
     EXPECT_EQ(screen.line_text(*day + 1), "16");
     EXPECT_TRUE(screen.find_line("     2450615.50")) << screen.dump();
     end_run(session);
+}
+
+// An earlier release filed the planet menu's answers under the menu's last line: they come back
+// at the planet question, and a new answer there is filed under the question's name.
+TEST(AnswerHistory, AnswersUnderTheMenusLastLineAreRecalledAtThePlanetQuestion) {
+    const TemporaryFolder folder;
+    const std::string file = folder.path("history");
+    const std::string written = "varnosk answer history 1\n(5)= saturn\t4\n";
+    std::ofstream(file, std::ios::binary) << written;
+    const ScopedVariable named("VARNOSK_HISTORY", file);
+    std::vector<Reply> recalling = standard_replies("1");
+    std::vector<Reply> typing = recalling;
+    for (Reply& reply : recalling) {
+        if (reply.prompt == planet_prompt) {
+            reply.answer = std::string(up);
+        }
+    }
+    for (Reply& reply : typing) {
+        if (reply.prompt == planet_prompt) {
+            reply.answer = "3";
+        }
+    }
+
+    TerminalSession session;
+    std::deque<std::string> again{"1"};
+    ASSERT_TRUE(session.answer_until(recalling, again, first_prompt, 2, dialogue_timeout))
+        << session.screen().dump();
+    session.process().type("22 0\n");
+    ASSERT_TRUE(session.answer_until(typing, again, again_prompt, 2, dialogue_timeout))
+        << session.screen().dump();
+    const VirtualTerminal& screen = session.screen();
+    const std::optional<int> first = screen.find_line(planet_prompt, 1);
+    const std::optional<int> second = screen.find_line(planet_prompt, 2);
+    ASSERT_TRUE(first && second) << screen.dump();
+    EXPECT_EQ(screen.line_text(*first + 1), "4");
+    EXPECT_EQ(screen.line_text(*second + 1), "3");
+    end_run(session);
+    // The file keeps its record; the recalled answer is the question's newest already, so only
+    // the new one is added, under the question's name.
+    const std::string text = file_text(file);
+    EXPECT_EQ(text.substr(0, written.size()), written) << text;
+    EXPECT_NE(text.find("\nchoose a planet\t3\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("saturn", written.size()), std::string::npos) << text;
+    EXPECT_EQ(text.find("choose a planet\t4"), std::string::npos) << text;
 }
 
 TEST(AnswerHistory, TwoRunsAtOnceBothKeepTheirAnswers) {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "state/dialogue_state.hpp"
-#include "console/capture.hpp"
+#include "support/capture.hpp"
 #include "horizon/equatorial_input.hpp"
 #include "horizon/event_log.hpp"
 #include "numeric/faults.hpp"

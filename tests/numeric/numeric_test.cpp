@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/capture.hpp"
+#include "support/capture.hpp"
 #include "numeric/extended.hpp"
 #include "numeric/faults.hpp"
 #include "numeric/math_functions.hpp"

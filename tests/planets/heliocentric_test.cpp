@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "state/dialogue_state.hpp"
-#include "console/capture.hpp"
+#include "support/capture.hpp"
 #include "numeric/faults.hpp"
 #include "planets/orbital_elements.hpp"
 #include "planets/planet_menu.hpp"

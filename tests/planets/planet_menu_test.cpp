@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "state/dialogue_state.hpp"
-#include "console/capture.hpp"
+#include "support/capture.hpp"
 #include "planets/orbital_elements.hpp"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "state/dialogue_state.hpp"
-#include "console/capture.hpp"
+#include "support/capture.hpp"
 #include "planets/heliocentric.hpp"
 #include "planets/orbital_elements.hpp"
 #include "planets/planet_menu.hpp"

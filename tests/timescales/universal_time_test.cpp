@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "state/dialogue_state.hpp"
-#include "console/capture.hpp"
+#include "support/capture.hpp"
 #include "numeric/faults.hpp"
 #include "support/test_support.hpp"
 

@@ -1,5 +1,5 @@
 // The in-process console.
-#include "console/capture.hpp"
+#include "support/capture.hpp"
 
 #include <algorithm>
 #include <cstring>

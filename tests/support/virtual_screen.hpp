@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/capture.hpp"
 #include "console/console.hpp"
+#include "support/capture.hpp"
 
 namespace varnosk::console {
 

@@ -1,5 +1,5 @@
 // The history file of the answers: where it is, what it keeps, and what it leaves alone.
-#include "console/answer_history.hpp"
+#include "editing/answer_history.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -15,10 +15,10 @@
 
 namespace {
 
-using varnosk::console::Answer;
-using varnosk::console::AnswerHistoryFile;
-using varnosk::console::history_location;
-using varnosk::console::HistoryLocation;
+using varnosk::editing::Answer;
+using varnosk::editing::AnswerHistoryFile;
+using varnosk::editing::history_location;
+using varnosk::editing::HistoryLocation;
 
 const std::string header = std::string(AnswerHistoryFile::header) + "\n";
 
@@ -153,6 +153,25 @@ TEST_F(HistoryFolder, ARecordCutShortAtTheEndIsDroppedAndTheRestKept) {
         history.append("enter year", "1997");
     }
     EXPECT_EQ(text_of(path("history")), header + "enter day\t15\nenter year\t1997\n");
+}
+
+// An earlier release filed the planet menu's answers under the menu's last line.
+TEST_F(HistoryFolder, RecordsUnderAFormerNameAreReadUnderTheQuestionsNameAndKeptAsWritten) {
+    const std::string written =
+        header + "(5)= saturn\t4\nenter day\t15\nchoose a planet\t3\n(5)= saturn\t2\n";
+    write(path("history"), written);
+    {
+        AnswerHistoryFile history(file());
+        ASSERT_TRUE(history.usable());
+        EXPECT_EQ(history.answers(), (std::vector<Answer>{
+                                         {"choose a planet",  "4"},
+                                         {      "enter day", "15"},
+                                         {"choose a planet",  "3"},
+                                         {"choose a planet",  "2"},
+        }));
+        history.append("choose a planet", "5");
+    }
+    EXPECT_EQ(text_of(path("history")), written + "choose a planet\t5\n");
 }
 
 TEST_F(HistoryFolder, AQuestionWithTooManyRecordsIsTrimmedToItsNewest) {

@@ -7,11 +7,11 @@
 #include <string_view>
 #include <vector>
 
-namespace varnosk::console {
+namespace varnosk::editing {
 
 /// One line typed at one question.
 struct Answer {
-    std::string question;  ///< the question's key (see PromptRecorder::question)
+    std::string question;  ///< the name that the dialogue gave the question
     std::string text;      ///< the line as typed, without its line end
 
     friend bool operator==(const Answer&, const Answer&) = default;
@@ -34,7 +34,8 @@ std::optional<HistoryLocation> history_location(const char* named, const char* s
 std::optional<HistoryLocation> history_location_from_environment();
 
 /// The history file: a header line, then one record "question TAB answer" per line, oldest
-/// first.
+/// first. A record filed by an earlier release under a question's former name is read under
+/// its name now.
 ///
 /// Each answer is added by one write in append mode under an exclusive advisory lock, so a run
 /// killed at any point loses at most the line it was writing and two runs at once both keep
@@ -76,4 +77,4 @@ class AnswerHistoryFile {
     std::vector<Answer> answers_;
 };
 
-}  // namespace varnosk::console
+}  // namespace varnosk::editing

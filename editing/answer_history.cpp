@@ -1,79 +1,33 @@
 // The history file of the answers.
-#include "console/answer_history.hpp"
+#include "editing/answer_history.hpp"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <array>
 #include <cstdlib>
 #include <map>
+#include <utility>
 
-namespace varnosk::console {
+#include "platform/platform.hpp"
+
+namespace varnosk::editing {
 
 namespace {
 
-// Retries a call that a signal interrupted.
-template <typename Call>
-auto retrying(Call call) {
-    while (true) {
-        const auto result = call();
-        if (result >= 0 || errno != EINTR) {
-            return result;
+// Questions whose answers earlier releases filed under another key: the planet menu's was its
+// last line. Their records are read under today's name, so that no answer is lost; the file
+// keeps them as they are until a rewrite, which writes today's.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 1> former_questions = {
+    {
+     {"(5)= saturn", "choose a planet"},
+     }
+};
+
+std::string current_question(std::string_view question) {
+    for (const auto& [former, current] : former_questions) {
+        if (question == former) {
+            return std::string(current);
         }
     }
-}
-
-bool lock(int descriptor) {
-    return retrying([&] { return ::flock(descriptor, LOCK_EX); }) == 0;
-}
-
-void unlock(int descriptor) {
-    ::flock(descriptor, LOCK_UN);
-}
-
-// Whether the descriptor is still the file that the path names (a rewrite replaces it).
-bool is_current(int descriptor, const std::string& path) {
-    struct stat opened {};
-    struct stat named {};
-    return ::fstat(descriptor, &opened) == 0 && ::stat(path.c_str(), &named) == 0 &&
-           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
-}
-
-bool write_whole(int descriptor, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written =
-            retrying([&] { return ::write(descriptor, bytes.data(), bytes.size()); });
-        if (written <= 0) {
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
-bool read_whole(int descriptor, std::size_t size, std::string& out) {
-    out.resize(size);
-    std::size_t got = 0;
-    while (got < size) {
-        const ssize_t part = retrying([&] {
-            return ::pread(descriptor, out.data() + got, size - got, static_cast<off_t>(got));
-        });
-        if (part <= 0) {
-            return false;
-        }
-        got += static_cast<std::size_t>(part);
-    }
-    return true;
-}
-
-// Makes the folders above the file that are missing, each readable by its owner alone.
-void make_parent_folders(const std::string& path) {
-    for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
-         slash = path.find('/', slash + 1)) {
-        ::mkdir(path.substr(0, slash).c_str(), 0700);
-    }
+    return std::string(question);
 }
 
 // The records of a file's text; nothing when a line is not one of this format's.
@@ -95,7 +49,8 @@ std::optional<std::vector<Answer>> parse(std::string_view text) {
         if (tab == 0 || tab == std::string_view::npos) {
             return std::nullopt;
         }
-        answers.push_back({std::string(line.substr(0, tab)), std::string(line.substr(tab + 1))});
+        answers.push_back(
+            {current_question(line.substr(0, tab)), std::string(line.substr(tab + 1))});
     }
     return answers;
 }
@@ -136,7 +91,7 @@ std::optional<HistoryLocation> history_location_from_environment() {
 
 AnswerHistoryFile::AnswerHistoryFile(const HistoryLocation& location) : path_(location.path) {
     if (location.make_folders) {
-        make_parent_folders(path_);
+        platform::make_parent_folders(path_);
     }
     if (!open_locked(true)) {
         return;
@@ -145,7 +100,7 @@ AnswerHistoryFile::AnswerHistoryFile(const HistoryLocation& location) : path_(lo
         stop_keeping();
         return;
     }
-    unlock(descriptor_);
+    platform::unlock_file(descriptor_);
 }
 
 AnswerHistoryFile::~AnswerHistoryFile() {
@@ -154,7 +109,7 @@ AnswerHistoryFile::~AnswerHistoryFile() {
 
 void AnswerHistoryFile::stop_keeping() {
     if (descriptor_ >= 0) {
-        ::close(descriptor_);
+        platform::close_file(descriptor_);
         descriptor_ = -1;
     }
 }
@@ -163,23 +118,19 @@ void AnswerHistoryFile::stop_keeping() {
 // replaced it between the opening and the lock.
 bool AnswerHistoryFile::open_locked(bool create) {
     for (int attempt = 0; attempt < 8; ++attempt) {
-        const int flags =
-            O_RDWR | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (create ? O_CREAT : 0);
-        const int descriptor =
-            retrying([&] { return ::open(path_.c_str(), flags, S_IRUSR | S_IWUSR); });
+        const int descriptor = platform::open_shared_file(path_, create);
         if (descriptor < 0) {
             return false;
         }
-        struct stat status {};
-        if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || !lock(descriptor)) {
-            ::close(descriptor);
+        if (!platform::lock_file(descriptor)) {
+            platform::close_file(descriptor);
             return false;
         }
-        if (is_current(descriptor, path_)) {
+        if (platform::is_file_at(descriptor, path_)) {
             descriptor_ = descriptor;
             return true;
         }
-        ::close(descriptor);
+        platform::close_file(descriptor);
     }
     return false;
 }
@@ -187,15 +138,15 @@ bool AnswerHistoryFile::open_locked(bool create) {
 // Under the lock: reads the records, writes the header into a new empty file, and rewrites a
 // file in which a question has too many records.
 bool AnswerHistoryFile::read_and_trim() {
-    struct stat status {};
-    if (::fstat(descriptor_, &status) != 0 || status.st_size > largest_file_bytes) {
+    const long long size = platform::file_size(descriptor_);
+    if (size < 0 || size > largest_file_bytes) {
         return false;
     }
-    if (status.st_size == 0) {
-        return write_whole(descriptor_, std::string(header) + '\n');
+    if (size == 0) {
+        return platform::write_all(descriptor_, std::string(header) + '\n') == 0;
     }
     std::string text;
-    if (!read_whole(descriptor_, static_cast<std::size_t>(status.st_size), text)) {
+    if (!platform::read_file_start(descriptor_, static_cast<std::size_t>(size), text)) {
         return false;
     }
     // A record that a run was writing when it was stopped lacks its line end: drop it, so that
@@ -208,7 +159,8 @@ bool AnswerHistoryFile::read_and_trim() {
     if (!found) {
         return false;
     }
-    if (whole != text.size() && ::ftruncate(descriptor_, static_cast<off_t>(whole)) != 0) {
+    if (whole != text.size() &&
+        !platform::truncate_file(descriptor_, static_cast<long long>(whole))) {
         return false;
     }
 
@@ -234,22 +186,14 @@ bool AnswerHistoryFile::read_and_trim() {
     for (const Answer& answer : answers_) {
         rewritten += record_of(answer.question, answer.text);
     }
-    std::string temporary = path_ + ".XXXXXX";
-    const int fresh = ::mkstemp(temporary.data());  // mode 0600
-    if (fresh < 0) {
+    if (!platform::replace_file(path_, rewritten)) {
         return true;  // the file stays long; nothing is lost
-    }
-    const bool written = write_whole(fresh, rewritten) && ::fsync(fresh) == 0;
-    ::close(fresh);
-    if (!written || ::rename(temporary.c_str(), path_.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return true;
     }
     // Lock the new file before the old one's lock goes, so that no run appends in between.
     const int old = descriptor_;
     descriptor_ = -1;
     const bool reopened = open_locked(false);
-    ::close(old);
+    platform::close_file(old);
     return reopened;
 }
 
@@ -258,37 +202,33 @@ void AnswerHistoryFile::append(std::string_view question, std::string_view text)
         text.find('\n') != text.npos) {
         return;
     }
-    if (!lock(descriptor_)) {
+    if (!platform::lock_file(descriptor_)) {
         stop_keeping();
         return;
     }
-    if (!is_current(descriptor_, path_)) {
+    if (!platform::is_file_at(descriptor_, path_)) {
         // Another run rewrote the file: append to the new one, if it is still one of ours.
         stop_keeping();
         std::string start;
-        if (!open_locked(false) || !read_whole(descriptor_, header.size() + 1, start) ||
+        if (!open_locked(false) ||
+            !platform::read_file_start(descriptor_, header.size() + 1, start) ||
             start != std::string(header) + '\n') {
             stop_keeping();
             return;
         }
     }
-    struct stat status {};
-    const std::string record = record_of(question, text);
-    if (::fstat(descriptor_, &status) != 0) {
+    const long long size = platform::file_size(descriptor_);
+    if (size < 0) {
         stop_keeping();
         return;
     }
-    const ssize_t written =
-        retrying([&] { return ::write(descriptor_, record.data(), record.size()); });
-    if (written != static_cast<ssize_t>(record.size())) {
+    if (platform::write_all(descriptor_, record_of(question, text)) != 0) {
         // A full disk took part of the record: take it back, so the file stays whole.
-        if (written > 0) {
-            [[maybe_unused]] const int ignored = ::ftruncate(descriptor_, status.st_size);
-        }
+        static_cast<void>(platform::truncate_file(descriptor_, size));
         stop_keeping();
         return;
     }
-    unlock(descriptor_);
+    platform::unlock_file(descriptor_);
 }
 
-}  // namespace varnosk::console
+}  // namespace varnosk::editing

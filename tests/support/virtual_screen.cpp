@@ -1,5 +1,5 @@
 // The virtual screen, the keyboard that echoes on it, and a console over both.
-#include "console/virtual_screen.hpp"
+#include "support/virtual_screen.hpp"
 
 #include <algorithm>
 #include <cassert>
