@@ -6,6 +6,7 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#include <cstddef>
 #include <cstdint>
 
 #include "numeric/correctly_rounded.hpp"
@@ -19,6 +20,17 @@ namespace {
 
 // Below this magnitude the arc tangent rounds to the argument itself.
 constexpr double arc_tangent_tiny = 0x1p-33;
+
+// The error bounds, in units of the last place of the approximation (2^-127, or 2^-128 of the
+// 128-bit mantissa on the paths relative to x): powers of two at or above what
+// tools/crmath_bounds.py derives, which a test checks.
+constexpr uint64_t series_error = 4096;                         // x < 2^-9, relative to x
+constexpr uint64_t table_atan_error = 32768;                    // 2^-9 <= x <= 512, by the table
+constexpr uint64_t reciprocal_error = 32768;                    // x > 512
+constexpr uint64_t half_pi_error = 2;                           // x > 2^1000
+constexpr uint64_t grid_error = uint64_t{1} << 36;              // quick, 2^-9 <= x <= 2^9
+constexpr uint64_t quick_series_error = uint64_t{1} << 48;      // quick, x < 2^-9, relative to x
+constexpr uint64_t quick_reciprocal_error = uint64_t{1} << 39;  // quick, x > 2^9
 
 // num / den for a fixed-point den in (1/2, 2) and a quotient below 2: a double reciprocal
 // (relative error eps < 2^-51.9) and one correction step from the residual, which leaves
@@ -55,7 +67,7 @@ Approximation positive_arc_tangent(double x) {
             const Uint128 u = shift_right(multiply_high(magnitude, magnitude),
                                           -2 * exponent - 2 * fraction_bits - 1);
             return {multiply(magnitude, alternating_series<7, 3>(u, atan_coefficients)), exponent,
-                    4096};
+                    series_error};
         }
         // atan x = atan c + atan((x - c) / (1 + x c)) with c = j/256, |x - c| <= 2^-9.
         const Uint128 x_fixed = Uint128{d.significand} << (d.exponent + fraction_bits);
@@ -65,12 +77,12 @@ Approximation positive_arc_tangent(double x) {
         const Uint128 denominator = one + (x_fixed >> 8) * index;
         const Uint128 atan_v = arc_tangent_series(divide(numerator, denominator));
         const Uint128 atan_c = wide(atan_table[index]);
-        return {v_negative ? atan_c - atan_v : atan_c + atan_v, -fraction_bits, 32768};
+        return {v_negative ? atan_c - atan_v : atan_c + atan_v, -fraction_bits, table_atan_error};
     }
     const Uint128 half_pi = wide(half_pi_fixed);
     if (x > 0x1p1000) {
         // atan x = pi/2 - 1/x + ..., and 1/x is far below the last place.
-        return {half_pi, -fraction_bits, 2};
+        return {half_pi, -fraction_bits, half_pi_error};
     }
     // atan x = pi/2 - atan(1/x), and atan(1/x) = atan c + atan v with c = j/256 near 1/x and
     // v = (1 - c x) / (x + c); numerator and denominator are scaled by 2^-(e + 1) for
@@ -84,7 +96,7 @@ Approximation positive_arc_tangent(double x) {
         const Uint128 u = shift_right(multiply(reciprocal, reciprocal), 2 * e);
         const Uint128 atan_v =
             shift_right(multiply(reciprocal, alternating_series<7, 3>(u, atan_coefficients)), e);
-        return {half_pi - atan_v, -fraction_bits, 32768};
+        return {half_pi - atan_v, -fraction_bits, reciprocal_error};
     }
     const Uint128 x_scaled = Uint128{d.significand} << 74;  // x 2^-(e + 1), in [1/2, 1)
     const Uint128 c_x_scaled = (x_scaled >> 8) * index;
@@ -94,7 +106,7 @@ Approximation positive_arc_tangent(double x) {
     const Uint128 denominator = x_scaled + (Uint128{index} << (118 - e));
     const Uint128 atan_v = arc_tangent_series(divide(numerator, denominator));
     const Uint128 rest = half_pi - wide(atan_table[index]);
-    return {v_negative ? rest + atan_v : rest - atan_v, -fraction_bits, 32768};
+    return {v_negative ? rest + atan_v : rest - atan_v, -fraction_bits, table_atan_error};
 }
 
 // The quick evaluation: about 80 good bits from 64-bit fixed-point tails around one 128-bit head
@@ -206,7 +218,8 @@ constexpr double ninth_110 = 0x1p110 / 9;
 [[gnu::always_inline]] inline Approximation grid_arc_tangent(double x, uint64_t bits) {
     const uint64_t grid = (bits + (uint64_t{1} << 44)) >> 45;
     const Uint128 atan_c = wide(atan_grid_table[grid - ((grid_low_bits >> 52) << 7)]);
-    const GridBinade& binade = grid_binades[(bits >> 52) - (grid_low_bits >> 52)];
+    const GridBinade& binade =
+        grid_binades[static_cast<std::size_t>((bits >> 52) - (grid_low_bits >> 52))];
     const double c = grid_point(x);
     const uint64_t x_bits = (bits & fraction_mask) | (uint64_t{1} << 52);
     const uint64_t c_bits = grid - ((bits >> 52) << 7) + 128;
@@ -247,7 +260,7 @@ constexpr double ninth_110 = 0x1p110 / 9;
 
     const Uint128 atan_v = (Uint128{w} << 54) - third + (sign_extended(tail) << 17);
     const Uint128 negative_mask = (Uint128{t_negative} << 64) | t_negative;
-    return {atan_c + ((atan_v ^ negative_mask) - negative_mask), -fraction_bits, uint64_t{1} << 36};
+    return {atan_c + ((atan_v ^ negative_mask) - negative_mask), -fraction_bits, grid_error};
 }
 
 // atan x off the grid, for 2^-33 <= x < 2^-9 and x > 2^9, x finite or infinite, within a bound
@@ -260,17 +273,17 @@ Approximation quick_arc_tangent(double x) {
         const int p = d.exponent + 53;
         const uint64_t u = multiply_words_high(m, m) >> (-2 * p - 18);      // u 2^82
         const uint64_t u_series = multiply_words_high(u, quick_series(u));  // u Q 2^83
-        return {(Uint128{m} << 64) - ((Uint128{m} * u_series) >> 19), p - 128, uint64_t{1} << 48};
+        return {(Uint128{m} << 64) - ((Uint128{m} * u_series) >> 19), p - 128, quick_series_error};
     }
     const Uint128 half_pi = wide(half_pi_fixed);
     if (x > 0x1p1000) {
-        return {half_pi, -fraction_bits, 2};
+        return {half_pi, -fraction_bits, half_pi_error};
     }
     // x > 512: v = 1/x = (2^125 / x_scaled) 2^-(e + 1) 2^-125, 2^e <= x < 2^(e + 1).
     const int e = d.exponent + 52;
     const uint64_t x_scaled = d.significand << 11;  // x 2^-(e + 1), 64 fraction bits
     const Uint128 atan_v = quick_arc_tangent_series(shift_right(quick_reciprocal(x_scaled), e - 1));
-    return {half_pi - atan_v, -fraction_bits, uint64_t{1} << 39};
+    return {half_pi - atan_v, -fraction_bits, quick_reciprocal_error};
 }
 
 // The second stage: the 128-bit evaluation, then MPFR.

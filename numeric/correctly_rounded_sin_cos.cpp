@@ -23,6 +23,14 @@ constexpr double reduction_limit = 0x1p53;
 constexpr double short_reduction_limit = 0x1p12;
 constexpr double two_over_pi_double = 0x1.45f306dc9c883p-1;
 
+// The error bounds, in units of the last place of the approximation (2^-127, or 2^-128 of the
+// 128-bit mantissa on the paths relative to r): powers of two at or above what
+// tools/crmath_bounds.py derives, which a test checks.
+constexpr uint64_t small_sine_error = 128;           // |r| < 2^-10, relative to r
+constexpr uint64_t small_cosine_error = 8;           // |r| < 2^-10
+constexpr uint64_t table_error = 32;                 // both values from the table
+constexpr uint64_t quick_error = uint64_t{1} << 46;  // both quick values
+
 // The argument reduced to r = +-magnitude * 2^exponent, |r| <= pi/4, and the quadrant k of
 // x = r + k pi/2 modulo 4; magnitude is at least 2^126.
 struct Reduced {
@@ -111,10 +119,11 @@ Approximation sine_or_cosine(const Reduced& r, bool cosine) {
         const Uint128 u = shift_right(multiply_high(r.magnitude, r.magnitude),
                                       -2 * r.exponent - 2 * fraction_bits - 1);
         if (cosine) {
-            return {alternating_series<6, 4>(u, cosine_coefficients), -fraction_bits, 8};
+            return {alternating_series<6, 4>(u, cosine_coefficients), -fraction_bits,
+                    small_cosine_error};
         }
         return {multiply(r.magnitude, alternating_series<5, 3>(u, sine_coefficients)), r.exponent,
-                128};
+                small_sine_error};
     }
     // r = j/512 + t with |t| <= 2^-10: the addition formulas from the table.
     const Uint128 table_point = Uint128{index} << 118;
@@ -128,11 +137,11 @@ Approximation sine_or_cosine(const Reduced& r, bool cosine) {
     if (cosine) {
         const Uint128 main = multiply(cos_a, cos_t);
         const Uint128 side = multiply(sin_a, sin_t);
-        return {t_negative ? main + side : main - side, -fraction_bits, 32};
+        return {t_negative ? main + side : main - side, -fraction_bits, table_error};
     }
     const Uint128 main = multiply(sin_a, cos_t);
     const Uint128 side = multiply(cos_a, sin_t);
-    return {t_negative ? main - side : main + side, -fraction_bits, 32};
+    return {t_negative ? main - side : main + side, -fraction_bits, table_error};
 }
 
 // Which of sin r and cos r gives sin x and cos x for x = r + quadrant pi/2, and their signs:
@@ -191,9 +200,6 @@ constexpr uint64_t versine_720 = scaled_reciprocal(64, 720);
 constexpr uint64_t sine_tail_6 = scaled_reciprocal(66, 6);
 constexpr uint64_t sine_tail_120 = scaled_reciprocal(66, 120);
 constexpr uint64_t sine_tail_5040 = scaled_reciprocal(66, 5040);
-
-// The bound of both quick values, in units of 2^-127.
-constexpr uint64_t quick_error = uint64_t{1} << 46;
 
 // What the sine and the cosine of one argument have in common in the quick evaluation:
 // |r| = a + t with a = index/512 and |t| <= 2^-10; sin |r| = sin a cos t + cos a sin t and

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
@@ -210,7 +211,7 @@ inline double sweep_argument(RoundedFunction function, std::uint64_t seed, std::
             }
             case 8: {
                 const std::vector<double>& hard = hard_arguments(function);
-                return draws.signed_(hard[i / 10 % hard.size()]);
+                return draws.signed_(hard[static_cast<std::size_t>(i / 10 % hard.size())]);
             }
             default:
                 return std::bit_cast<double>(draws.next());  // any bits, NaN included
@@ -245,7 +246,7 @@ inline double sweep_argument(RoundedFunction function, std::uint64_t seed, std::
         }
         case 8: {
             const std::vector<double>& hard = hard_arguments(function);
-            return draws.signed_(hard[i / 10 % hard.size()]);
+            return draws.signed_(hard[static_cast<std::size_t>(i / 10 % hard.size())]);
         }
         default: {  // any bits below 2^53
             const auto bits = draws.next();
