@@ -286,23 +286,36 @@ Approximation quick_arc_tangent(double x) {
     return {half_pi - atan_v, -fraction_bits, quick_reciprocal_error};
 }
 
+// MPFR's arc tangent, out of line: the entry reaches it by a jump, with nothing to save before
+// its quick path (a call of through_mpfr there would make it save every register first).
+[[gnu::noinline, gnu::cold]] ExtendedBits exact_arc_tangent(double value) {
+    return through_mpfr(Function::arc_tangent, value);
+}
+
 // The second stage: the 128-bit evaluation, then MPFR.
 [[gnu::noinline]] ExtendedBits slow_arc_tangent(double value, double magnitude, bool negative) {
     ++slow_evaluation_count;
     ExtendedBits rounded;
     if (!round_to_extended(positive_arc_tangent(magnitude), negative, rounded)) {
         ++fallback_count;
-        return through_mpfr(Function::arc_tangent, value);
+        return exact_arc_tangent(value);
     }
     return rounded;
 }
 
-// Every argument: the quick evaluation, then the 128-bit one, then MPFR.
-[[gnu::always_inline]] inline ExtendedBits arc_tangent_of(double value) {
+}  // namespace
+
+}  // namespace crmath
+
+// The quick evaluation, then the 128-bit one, then MPFR. Written here rather than in a helper
+// that this calls: an inlined helper's return would keep the calls of the rare paths from being
+// jumps, and the quick path would save every register first.
+ExtendedBits correctly_rounded_atan(double value) {
+    using namespace crmath;  // NOLINT(google-build-using-namespace): this file's own helpers
     const bool negative = std::signbit(value);
     const double magnitude = std::fabs(value);
     if (!(magnitude >= arc_tangent_tiny)) {
-        return magnitude != magnitude ? through_mpfr(Function::arc_tangent, value) : widen(value);
+        return magnitude != magnitude ? exact_arc_tangent(value) : widen(value);
     }
     ExtendedBits rounded;
     const uint64_t bits = std::bit_cast<uint64_t>(magnitude);
@@ -317,14 +330,6 @@ Approximation quick_arc_tangent(double x) {
         return rounded;
     }
     return slow_arc_tangent(value, magnitude, negative);
-}
-
-}  // namespace
-
-}  // namespace crmath
-
-ExtendedBits correctly_rounded_atan(double value) {
-    return crmath::arc_tangent_of(value);
 }
 
 }  // namespace varnosk::numeric
