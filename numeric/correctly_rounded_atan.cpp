@@ -44,7 +44,7 @@ constexpr uint64_t quick_reciprocal_error = uint64_t{1} << 39;  // quick, x > 2^
         static_cast<uint64_t>(static_cast<std::int64_t>((1.0 / denominator_double) * 0x1p62)) << 1;
     Uint128 quotient = multiply_by_reciprocal(numerator, reciprocal);
     const Uint128 residual = numerator - multiply(quotient, denominator);
-    if (residual >> 127 != 0) {
+    if ((residual >> 127) != 0) {
         return quotient - multiply_by_reciprocal(~residual + 1, reciprocal);
     }
     return quotient + multiply_by_reciprocal(residual, reciprocal);

@@ -32,8 +32,8 @@ struct PortableUint128 {
     friend constexpr std::strong_ordering operator<=>(PortableUint128, PortableUint128) = default;
 
     friend constexpr PortableUint128 operator+(PortableUint128 a, PortableUint128 b) {
-        const std::uint64_t low = a.low + b.low;
-        return {a.high + b.high + (low < a.low ? 1U : 0U), low};
+        const std::uint64_t sum_low = a.low + b.low;
+        return {a.high + b.high + (sum_low < a.low ? 1U : 0U), sum_low};
     }
     friend constexpr PortableUint128 operator-(PortableUint128 a, PortableUint128 b) {
         return {a.high - b.high - (a.low < b.low ? 1U : 0U), a.low - b.low};
