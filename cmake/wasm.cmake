@@ -30,3 +30,7 @@ if(NOT VARNOSK_DEPS_PREFIX)
 endif()
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES VARNOSK_DEPS_PREFIX)
 list(APPEND CMAKE_FIND_ROOT_PATH ${VARNOSK_DEPS_PREFIX})
+# Their headers are system headers, as Debian's are on a native build: the warnings of the
+# project's own code are not theirs (nor those of their macros expanded in it).
+string(APPEND CMAKE_C_FLAGS_INIT " -isystem ${VARNOSK_DEPS_PREFIX}/include")
+string(APPEND CMAKE_CXX_FLAGS_INIT " -isystem ${VARNOSK_DEPS_PREFIX}/include")

@@ -27,7 +27,7 @@ endif()
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES VARNOSK_DEPS_PREFIX)
 
 # Their headers are system headers, as Debian's are on a native build: the warnings of the
-# project's own code are not theirs.
+# project's own code are not theirs (nor those of their macros expanded in it).
 set(CMAKE_C_FLAGS_INIT "-isystem ${VARNOSK_DEPS_PREFIX}/include")
 set(CMAKE_CXX_FLAGS_INIT "-isystem ${VARNOSK_DEPS_PREFIX}/include")
 

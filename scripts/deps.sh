@@ -210,12 +210,13 @@ rm -rf "$prefix"
 work=$deps/work/$target
 rm -rf "$work"
 mkdir -p "$work"
-log=$work/build.log
+log=$deps/$target-build.log
 echo "building GMP $gmp_version, MPFR $mpfr_version and GoogleTest $gtest_version for $target" \
     "(log: ${log#"$root"/})" >&2
 if ! build_all >"$log" 2>&1; then
     tail -n 40 "$log" >&2
     echo "the build for $target failed (log: ${log#"$root"/})" >&2
+    rm -rf "$prefix"
     exit 1
 fi
 limb_bits=$(sed -n 's/^#define GMP_LIMB_BITS *\([0-9]*\).*/\1/p' "$prefix/include/gmp.h")
@@ -225,5 +226,8 @@ if [ "$limb_bits" != 64 ]; then
 fi
 grep -h ' built after ' "$log" | tr '\n' ';' | sed 's/;$/\n/; s/;/; /g' >&2
 printf '%s\n' "$recipe" >"$stamp"
+# The build folder and the libraries of earlier versions are of no further use.
+rm -rf "$work"
+find "$deps" -mindepth 1 -maxdepth 1 -type d -name "$target-gmp*" ! -path "$prefix" -exec rm -rf {} +
 echo "built the libraries for $target in $((SECONDS - started)) s" >&2
 echo "$prefix"
