@@ -5,14 +5,19 @@
 
 #include "app/exit_status.hpp"
 #include "app/options.hpp"
+#include "app/records.hpp"
 #include "console/device_choice.hpp"
 #include "console/line_editor.hpp"
 #include "console/plain_device.hpp"
 
 int main(int argc, char** argv) {
     using namespace varnosk;
-    if (const app::Request request = app::read_arguments(argc, argv);
-        request.kind != app::Request::Kind::dialogue) {
+    const app::Request request = app::read_arguments(argc, argv);
+    if (request.kind == app::Request::Kind::csv || request.kind == app::Request::Kind::json) {
+        return app::run_records(request.kind == app::Request::Kind::csv ? app::RecordFormat::csv
+                                                                        : app::RecordFormat::json);
+    }
+    if (request.kind != app::Request::Kind::dialogue) {
         return app::answer(request);
     }
     const auto device = console::device_for(STDOUT_FILENO, STDERR_FILENO);

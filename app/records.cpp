@@ -1,0 +1,510 @@
+// Records for scripts.
+#include "app/records.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "app/exit_status.hpp"
+#include "console/number_format.hpp"
+#include "console/number_read.hpp"
+#include "console/plain_device.hpp"
+#include "numeric/faults.hpp"
+
+namespace varnosk::app {
+
+namespace {
+
+using console::fixed_text;
+using console::integer_text;
+using numeric::Real32;
+
+constexpr std::array<std::string_view, record_field_count> field_names = {
+    "pass",
+    "local_hours",
+    "local_minutes",
+    "zone_hours",
+    "ut_whole_hours",
+    "ut_whole_minutes",
+    "year",
+    "month",
+    "day",
+    "julian_day",
+    "days_since_epoch",
+    "gst_hours",
+    "longitude_degrees",
+    "lst_hours",
+    "mode_choice",
+    "planet_choice",
+    "planet",
+    "ra_hours",
+    "ra_minutes",
+    "ra_seconds",
+    "dec_degrees",
+    "dec_minutes",
+    "dec_seconds",
+    "ra_decimal_hours",
+    "dec_decimal_degrees",
+    "latitude_degrees",
+    "altitude_degrees",
+    "azimuth_degrees",
+    "fault",
+};
+
+// What a line of the dialogue tells about the record. Every text said inside a pass that is
+// not in the table is a printed number.
+enum class LabelKind {
+    question,        // its answers are read next
+    number_follows,  // the next number printed is its field
+    number_before,   // the number printed just before is its field
+    menu_item,       // "(N)= name": the name of planet N
+    end_of_pass,     // the do-again question
+    ignore,
+};
+
+struct Label {
+    std::string_view text;
+    LabelKind kind;
+    RecordQuestion question = RecordQuestion::none;
+    RecordField field = RecordField::pass;
+    int planet = 0;
+};
+
+using enum LabelKind;
+using Q = RecordQuestion;
+using F = RecordField;
+
+// The dialogue's lines, as its stages say them.
+constexpr std::array labels = {
+    Label{                                         "enter local time in hours,mins\r\n",       question,Q::local_time},
+    Label{                                               "enter time zone in hours\r\n",       question,       Q::zone},
+    Label{                                                                 " hours\r\n",  number_before,       Q::none, F::ut_whole_hours},
+    Label{                                                               " minutes\r\n",  number_before,       Q::none, F::ut_whole_minutes},
+    Label{                                                             "enter year\r\n",       question,       Q::year},
+    Label{                                                            "enter month\r\n",       question,      Q::month},
+    Label{                                                              "enter day\r\n",       question,        Q::day},
+    Label{                                                 "     the julian day is\r\n", number_follows,       Q::none, F::julian_day},
+    Label{                                           "     days since epoch 90 are\r\n", number_follows,       Q::none, F::days_since_epoch},
+    Label{                                    "     the greenwich sidereal time is\r\n", number_follows,       Q::none, F::gst_hours},
+    Label{                                                   "     enter longitude\r\n",       question,  Q::longitude},
+    Label{                                       "      the local sidereal time is\r\n", number_follows,       Q::none, F::lst_hours},
+    Label{"     do you want (1)= ra/dec for a planet or (2)=altaz for known ra/dec\r\n",       question,
+          Q::mode},
+    Label{                                                   "     choose a planet\r\n",       question,     Q::planet},
+    Label{                                                      "     (1)= mercury\r\n",      menu_item,       Q::none, F::pass, 1},
+    Label{                                                        "     (2)= venus\r\n",      menu_item,       Q::none, F::pass, 2},
+    Label{                                                         "     (3)= mars\r\n",      menu_item,       Q::none, F::pass, 3},
+    Label{                                                      "     (4)= jupiter\r\n",      menu_item,       Q::none, F::pass, 4},
+    Label{                                                       "     (5)= saturn\r\n",      menu_item,       Q::none, F::pass, 5},
+    Label{                                                         "     the ra is\r\n", number_follows,       Q::none, F::ra_decimal_hours},
+    Label{                                                      "     the decl. is\r\n", number_follows,       Q::none, F::dec_decimal_degrees},
+    Label{                                     "     input r.a. in hours mins secs\r\n",       question,         Q::ra},
+    Label{                                   "     -------------------------------\r\n",         ignore              },
+    Label{                                         "     input decl.in deg min sec\r\n",       question,        Q::dec},
+    Label{                                       "     ---------------------------\r\n",         ignore              },
+    Label{                                                    "     input latitude\r\n",       question,   Q::latitude},
+    Label{                                                  "      the altitude is\r\n", number_follows,       Q::none, F::altitude_degrees},
+    Label{                                                   "      the azimuth is\r\n", number_follows,       Q::none, F::azimuth_degrees},
+    Label{                                                "      do again? 1=y 2=n\r\n",    end_of_pass              },
+};
+
+const Label* label_of(std::string_view text) {
+    const auto found = std::find_if(labels.begin(), labels.end(),
+                                    [text](const Label& label) { return label.text == text; });
+    return found == labels.end() ? nullptr : &*found;
+}
+
+// A printed number without the blanks before it and the line end after it.
+std::string_view number_of(std::string_view text) {
+    const std::size_t begin = std::min(text.find_first_not_of(' '), text.size());
+    std::size_t end = text.size();
+    while (end > begin && (text[end - 1] == '\r' || text[end - 1] == '\n')) {
+        --end;
+    }
+    return text.substr(begin, end - begin);
+}
+
+bool is_string_field(RecordField field) {
+    return field == F::planet || field == F::fault;
+}
+
+// "+INF", "-NAN" and their kin: what the transcript prints for a number that is none.
+bool is_non_finite_text(std::string_view text) {
+    return text.size() == 4 && (text[0] == '+' || text[0] == '-') &&
+           (text.substr(1) == "INF" || text.substr(1) == "NAN");
+}
+
+void append_json_string(std::string& out, std::string_view text) {
+    out += '"';
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
+            out += escape;
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+// The input of the program's reader, from a text.
+class TextSource : public console::InputSource {
+  public:
+    explicit TextSource(std::string_view text) : text_(text) {}
+    std::size_t read_some(char* buffer, std::size_t size) override {
+        const std::size_t count = std::min(size, text_.size());
+        std::memcpy(buffer, text_.data(), count);
+        text_.remove_prefix(count);
+        return count;
+    }
+
+  private:
+    std::string_view text_;
+};
+
+bool reads_back(const std::string& text, Real32 value) {
+    TextSource source(text);
+    console::InputBuffer input(source, [] {});
+    Real32 stored;
+    return console::read_real32(input, stored) == console::read_stored &&
+           input.peek() == console::InputBuffer::end_of_input && stored.bits() == value.bits();
+}
+
+// A decimal d1.d2d3... times ten to the exponent.
+struct Decimal {
+    bool negative = false;
+    std::string digits;
+    int exponent = 0;
+};
+
+// The value rounded to nearest at that many significant digits.
+Decimal decimal_of(double value, int significant_digits) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*e", significant_digits - 1, value);
+    Decimal decimal;
+    const char* at = text;
+    if (*at == '-') {
+        decimal.negative = true;
+        ++at;
+    }
+    for (; *at != 'e'; ++at) {
+        if (*at != '.') {
+            decimal.digits += *at;
+        }
+    }
+    decimal.exponent = std::atoi(at + 1);
+    return decimal;
+}
+
+// One unit more in the last digit, away from zero: the reader cuts toward zero near the top
+// of the range and stores zero below the smallest value, so the nearest decimal may fall short.
+Decimal one_unit_further(Decimal decimal) {
+    std::size_t at = decimal.digits.size();
+    while (at > 0 && decimal.digits[at - 1] == '9') {
+        decimal.digits[--at] = '0';
+    }
+    if (at == 0) {
+        decimal.digits.insert(decimal.digits.begin(), '1');
+        decimal.digits.pop_back();
+        ++decimal.exponent;
+    } else {
+        ++decimal.digits[at - 1];
+    }
+    return decimal;
+}
+
+// The shorter of the plain and the exponent form, the plain one on a tie: 22, 0.5, 1e10.
+std::string text_of(Decimal decimal) {
+    while (decimal.digits.size() > 1 && decimal.digits.back() == '0') {
+        decimal.digits.pop_back();
+    }
+    const std::string& digits = decimal.digits;
+    const int count = static_cast<int>(digits.size());
+    std::string plain;
+    if (decimal.exponent >= 0) {
+        const int whole = decimal.exponent + 1;
+        plain = digits.substr(0, static_cast<std::size_t>(std::min(whole, count)));
+        plain.append(static_cast<std::size_t>(std::max(whole - count, 0)), '0');
+        if (whole < count) {
+            plain += '.';
+            plain += digits.substr(static_cast<std::size_t>(whole));
+        }
+    } else {
+        plain = "0.";
+        plain.append(static_cast<std::size_t>(-decimal.exponent - 1), '0');
+        plain += digits;
+    }
+    std::string scientific = digits.substr(0, 1);
+    if (count > 1) {
+        scientific += '.';
+        scientific += digits.substr(1);
+    }
+    scientific += 'e';
+    scientific += std::to_string(decimal.exponent);
+    std::string text = decimal.negative ? "-" : "";
+    text += scientific.size() < plain.size() ? scientific : plain;
+    return text;
+}
+
+}  // namespace
+
+std::string_view record_field_name(RecordField field) {
+    return field_names[static_cast<std::size_t>(field)];
+}
+
+std::string shortest_decimal(Real32 value) {
+    if (!std::isfinite(value.value())) {
+        return std::string(fixed_text(value.widened(), 0).view());
+    }
+    // Nine digits hold every 32-bit float; the limit only bounds the loop.
+    constexpr int most_digits = 17;
+    for (int digits = 1; digits <= most_digits; ++digits) {
+        const Decimal nearest = decimal_of(value.widened(), digits);
+        for (const Decimal& candidate : {nearest, one_unit_further(nearest)}) {
+            if (std::string text = text_of(candidate); reads_back(text, value)) {
+                return text;
+            }
+        }
+    }
+    return text_of(decimal_of(value.widened(), most_digits));
+}
+
+std::string csv_field(std::string_view text) {
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+        return std::string(text);
+    }
+    std::string quoted = "\"";
+    for (const char c : text) {
+        if (c == '"') {
+            quoted += '"';
+        }
+        quoted += c;
+    }
+    quoted += '"';
+    return quoted;
+}
+
+RecordsDevice::RecordsDevice(RecordFormat format, const state::DialogueState& state,
+                             console::Device& inner)
+    : format_(format), state_(state), inner_(inner) {
+    if (format_ == RecordFormat::csv) {
+        std::string header;
+        for (std::size_t index = 0; index < record_field_count; ++index) {
+            header += index == 0 ? "" : ",";
+            header += field_names[index];
+        }
+        header += '\n';
+        inner_.put_text(header, 0);
+    }
+}
+
+void RecordsDevice::put_text(std::string_view text, std::uint8_t /*attribute*/) {
+    const Label* label = label_of(text);
+    if (label != nullptr && label->question == Q::local_time) {
+        begin_pass();
+    }
+    if (!in_pass_) {
+        return;  // the banner
+    }
+    if (label == nullptr) {
+        take_answers();
+        take_number(number_of(text));
+        return;
+    }
+    switch (label->kind) {
+        case ignore:
+            return;
+        case menu_item:
+            // "     (5)= saturn\r\n": the name stands after "= ".
+            planet_names_[static_cast<std::size_t>(label->planet)] =
+                std::string(number_of(text.substr(text.find("= ") + 2)));
+            return;
+        case question:
+            take_answers();
+            if (label->question == Q::latitude && !fields_[std::size_t(F::ra_decimal_hours)]) {
+                // The typed position in decimal, which the transcript does not print.
+                set(F::ra_decimal_hours,
+                    std::string(fixed_text(state_.ra_decimal_hours.widened(), 6).view()));
+                set(F::dec_decimal_degrees,
+                    std::string(fixed_text(state_.dec_decimal_degrees.widened(), 6).view()));
+            }
+            pending_question_ = label->question;
+            return;
+        case number_follows:
+            take_answers();
+            next_number_ = label->field;
+            return;
+        case number_before:
+            take_answers();
+            set(label->field, last_number_);
+            return;
+        case end_of_pass:
+            take_answers();
+            write_record();
+            return;
+    }
+}
+
+void RecordsDevice::clear(std::uint8_t /*attribute*/) {}
+
+void RecordsDevice::standard_output(std::string_view /*bytes*/) {}
+
+void RecordsDevice::standard_error(std::string_view bytes) {
+    constexpr std::string_view fault_prefix = "arithmetic fault: ";
+    if (in_pass_ && bytes.starts_with(fault_prefix)) {
+        take_answers();
+        const std::string_view words = bytes.substr(fault_prefix.size());
+        for (const auto kind :
+             {numeric::FaultKind::invalid_operation, numeric::FaultKind::division_by_zero,
+              numeric::FaultKind::overflow}) {
+            const std::string_view name = numeric::fault_kind_name(kind);
+            if (words.starts_with(name)) {
+                set(F::fault, std::string(name));
+            }
+        }
+    }
+    inner_.standard_error(bytes);
+}
+
+void RecordsDevice::flush() {
+    inner_.flush();
+}
+
+void RecordsDevice::finish() {
+    inner_.finish();
+}
+
+void RecordsDevice::begin_pass() {
+    fields_.fill(std::nullopt);
+    pending_question_ = Q::none;
+    next_number_.reset();
+    last_number_.clear();
+    in_pass_ = true;
+    ++pass_;
+}
+
+void RecordsDevice::take_answers() {
+    const state::EquatorialPosition& position = state_.position;
+    switch (pending_question_) {
+        case Q::none:
+            break;
+        case Q::local_time:
+            set_real(F::local_hours, state_.local_hours);
+            set_real(F::local_minutes, state_.local_minutes);
+            break;
+        case Q::zone:
+            set(F::zone_hours, std::string(integer_text(state_.zone_hours).view()));
+            break;
+        case Q::year:
+            set_real(F::year, state_.year);
+            break;
+        case Q::month:
+            set_real(F::month, state_.month);
+            break;
+        case Q::day:
+            set_real(F::day, state_.day);
+            break;
+        case Q::longitude:
+            set_real(F::longitude_degrees, state_.longitude_degrees);
+            break;
+        case Q::mode:
+            set(F::mode_choice, std::string(integer_text(state_.mode_choice).view()));
+            break;
+        case Q::planet:
+            set(F::planet_choice, std::string(integer_text(state_.planet_choice).view()));
+            if (state_.planet_choice > 0 &&
+                static_cast<std::size_t>(state_.planet_choice) < planet_names_.size() &&
+                !planet_names_[static_cast<std::size_t>(state_.planet_choice)].empty()) {
+                set(F::planet, planet_names_[static_cast<std::size_t>(state_.planet_choice)]);
+            }
+            break;
+        case Q::ra:
+            set_real(F::ra_hours, position.ra_hours);
+            set_real(F::ra_minutes, position.ra_minutes);
+            set_real(F::ra_seconds, position.ra_seconds);
+            break;
+        case Q::dec:
+            set_real(F::dec_degrees, position.dec_degrees);
+            set_real(F::dec_minutes, position.dec_minutes);
+            set_real(F::dec_seconds, position.dec_seconds);
+            break;
+        case Q::latitude:
+            set_real(F::latitude_degrees, state_.latitude_degrees);
+            break;
+    }
+    pending_question_ = Q::none;
+}
+
+void RecordsDevice::take_number(std::string_view text) {
+    if (next_number_) {
+        set(*next_number_, std::string(text));
+        next_number_.reset();
+    } else {
+        last_number_ = text;
+    }
+}
+
+void RecordsDevice::set(RecordField field, std::string text) {
+    fields_[static_cast<std::size_t>(field)] = std::move(text);
+}
+
+void RecordsDevice::set_real(RecordField field, Real32 value) {
+    set(field, shortest_decimal(value));
+}
+
+void RecordsDevice::write_record() {
+    set(F::pass, std::to_string(pass_));
+    in_pass_ = false;
+    line_.clear();
+    if (format_ == RecordFormat::csv) {
+        for (std::size_t index = 0; index < record_field_count; ++index) {
+            if (index > 0) {
+                line_ += ',';
+            }
+            if (fields_[index]) {
+                line_ += csv_field(*fields_[index]);
+            }
+        }
+    } else {
+        line_ += '{';
+        for (std::size_t index = 0; index < record_field_count; ++index) {
+            if (!fields_[index]) {
+                continue;
+            }
+            if (line_.size() > 1) {
+                line_ += ',';
+            }
+            append_json_string(line_, field_names[index]);
+            line_ += ':';
+            const std::string& value = *fields_[index];
+            if (is_string_field(static_cast<RecordField>(index)) || is_non_finite_text(value)) {
+                append_json_string(line_, value);
+            } else {
+                line_ += value;
+            }
+        }
+        line_ += '}';
+    }
+    line_ += '\n';
+    inner_.put_text(line_, 0);
+}
+
+int run_records(RecordFormat format) {
+    console::PlainDevice plain(STDOUT_FILENO, STDERR_FILENO);
+    // Static like the dialogue's own: zero at start, alive for the whole run.
+    static state::DialogueState state;
+    RecordsDevice device(format, state, plain);
+    console::DescriptorInput input(STDIN_FILENO);
+    console::Console console(device, input);
+    const console::ActiveConsole active(console);
+    return run_to_exit_status(state, input);
+}
+
+}  // namespace varnosk::app
