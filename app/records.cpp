@@ -111,15 +111,43 @@ constexpr std::array labels = {
     Label{                                                "      do again? 1=y 2=n\r\n",    end_of_pass              },
 };
 
+// The labels by the length of their text, the only search per text said.
+constexpr std::size_t longest_label = 80;
+struct LabelsByLength {
+    std::array<std::array<std::uint8_t, 4>, longest_label + 1> rows{};
+    std::array<std::uint8_t, longest_label + 1> counts{};
+};
+
+constexpr LabelsByLength labels_by_length = [] {
+    LabelsByLength index;
+    for (std::size_t at = 0; at < labels.size(); ++at) {
+        const std::size_t size = labels[at].text.size();
+        index.rows[size][index.counts[size]++] = static_cast<std::uint8_t>(at);
+    }
+    return index;
+}();
+
 const Label* label_of(std::string_view text) {
-    const auto found = std::find_if(labels.begin(), labels.end(),
-                                    [text](const Label& label) { return label.text == text; });
-    return found == labels.end() ? nullptr : &*found;
+    // No label ends in a digit: most texts, the numbers, need no search.
+    if (text.size() > longest_label ||
+        (text.size() >= 3 && text[text.size() - 3] >= '0' && text[text.size() - 3] <= '9')) {
+        return nullptr;
+    }
+    for (std::size_t k = 0; k < labels_by_length.counts[text.size()]; ++k) {
+        const Label& label = labels[labels_by_length.rows[text.size()][k]];
+        if (label.text == text) {
+            return &label;
+        }
+    }
+    return nullptr;
 }
 
 // A printed number without the blanks before it and the line end after it.
 std::string_view number_of(std::string_view text) {
-    const std::size_t begin = std::min(text.find_first_not_of(' '), text.size());
+    std::size_t begin = 0;
+    while (begin < text.size() && text[begin] == ' ') {
+        ++begin;
+    }
     std::size_t end = text.size();
     while (end > begin && (text[end - 1] == '\r' || text[end - 1] == '\n')) {
         --end;
@@ -150,6 +178,22 @@ void append_json_string(std::string& out, std::string_view text) {
         } else {
             out += c;
         }
+    }
+    out += '"';
+}
+
+void append_csv_field(std::string& out, std::string_view text) {
+    if (std::none_of(text.begin(), text.end(),
+                     [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; })) {
+        out += text;
+        return;
+    }
+    out += '"';
+    for (const char c : text) {
+        if (c == '"') {
+            out += '"';
+        }
+        out += c;
     }
     out += '"';
 }
@@ -220,36 +264,36 @@ Decimal one_unit_further(Decimal decimal) {
     return decimal;
 }
 
-// The shorter of the plain and the exponent form, the plain one on a tie: 22, 0.5, 1e10.
+// The plain form from 1e-7 up to 1e21 (22, 0.5, 0.0001, 10000000000), the exponent form
+// beyond (1e21, 2e-45, 3.4028235e38), as JavaScript writes its numbers.
 std::string text_of(Decimal decimal) {
     while (decimal.digits.size() > 1 && decimal.digits.back() == '0') {
         decimal.digits.pop_back();
     }
     const std::string& digits = decimal.digits;
     const int count = static_cast<int>(digits.size());
-    std::string plain;
-    if (decimal.exponent >= 0) {
+    std::string text = decimal.negative ? "-" : "";
+    if (decimal.exponent < -7 || decimal.exponent >= 21) {
+        text += digits.front();
+        if (count > 1) {
+            text += '.';
+            text += digits.substr(1);
+        }
+        text += 'e';
+        text += std::to_string(decimal.exponent);
+    } else if (decimal.exponent >= 0) {
         const int whole = decimal.exponent + 1;
-        plain = digits.substr(0, static_cast<std::size_t>(std::min(whole, count)));
-        plain.append(static_cast<std::size_t>(std::max(whole - count, 0)), '0');
+        text += digits.substr(0, static_cast<std::size_t>(std::min(whole, count)));
+        text.append(static_cast<std::size_t>(std::max(whole - count, 0)), '0');
         if (whole < count) {
-            plain += '.';
-            plain += digits.substr(static_cast<std::size_t>(whole));
+            text += '.';
+            text += digits.substr(static_cast<std::size_t>(whole));
         }
     } else {
-        plain = "0.";
-        plain.append(static_cast<std::size_t>(-decimal.exponent - 1), '0');
-        plain += digits;
+        text += "0.";
+        text.append(static_cast<std::size_t>(-decimal.exponent - 1), '0');
+        text += digits;
     }
-    std::string scientific = digits.substr(0, 1);
-    if (count > 1) {
-        scientific += '.';
-        scientific += digits.substr(1);
-    }
-    scientific += 'e';
-    scientific += std::to_string(decimal.exponent);
-    std::string text = decimal.negative ? "-" : "";
-    text += scientific.size() < plain.size() ? scientific : plain;
     return text;
 }
 
@@ -262,6 +306,13 @@ std::string_view record_field_name(RecordField field) {
 std::string shortest_decimal(Real32 value) {
     if (!std::isfinite(value.value())) {
         return std::string(fixed_text(value.widened(), 0).view());
+    }
+    // Below 2^24 every whole number is a float of its own, so all its digits are needed: the
+    // common answers (hours, years, menu numbers) need no search.
+    constexpr float exact_whole_limit = 16777216.0f;
+    if (const float v = value.value();
+        std::fabs(v) < exact_whole_limit && v == std::trunc(v) && !(v == 0.0f && std::signbit(v))) {
+        return std::to_string(static_cast<long>(v));
     }
     // Nine digits hold every 32-bit float; the limit only bounds the loop.
     constexpr int most_digits = 17;
@@ -277,18 +328,9 @@ std::string shortest_decimal(Real32 value) {
 }
 
 std::string csv_field(std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-        return std::string(text);
-    }
-    std::string quoted = "\"";
-    for (const char c : text) {
-        if (c == '"') {
-            quoted += '"';
-        }
-        quoted += c;
-    }
-    quoted += '"';
-    return quoted;
+    std::string field;
+    append_csv_field(field, text);
+    return field;
 }
 
 RecordsDevice::RecordsDevice(RecordFormat format, const state::DialogueState& state,
@@ -323,17 +365,18 @@ void RecordsDevice::put_text(std::string_view text, std::uint8_t /*attribute*/) 
             return;
         case menu_item:
             // "     (5)= saturn\r\n": the name stands after "= ".
-            planet_names_[static_cast<std::size_t>(label->planet)] =
-                std::string(number_of(text.substr(text.find("= ") + 2)));
+            if (std::string& name = planet_names_[static_cast<std::size_t>(label->planet)];
+                name.empty()) {
+                name = number_of(text.substr(text.find("= ") + 2));
+            }
             return;
         case question:
             take_answers();
-            if (label->question == Q::latitude && !fields_[std::size_t(F::ra_decimal_hours)]) {
+            if (label->question == Q::latitude && !present_[std::size_t(F::ra_decimal_hours)]) {
                 // The typed position in decimal, which the transcript does not print.
-                set(F::ra_decimal_hours,
-                    std::string(fixed_text(state_.ra_decimal_hours.widened(), 6).view()));
+                set(F::ra_decimal_hours, fixed_text(state_.ra_decimal_hours.widened(), 6).view());
                 set(F::dec_decimal_degrees,
-                    std::string(fixed_text(state_.dec_decimal_degrees.widened(), 6).view()));
+                    fixed_text(state_.dec_decimal_degrees.widened(), 6).view());
             }
             pending_question_ = label->question;
             return;
@@ -366,7 +409,7 @@ void RecordsDevice::standard_error(std::string_view bytes) {
               numeric::FaultKind::overflow}) {
             const std::string_view name = numeric::fault_kind_name(kind);
             if (words.starts_with(name)) {
-                set(F::fault, std::string(name));
+                set(F::fault, name);
             }
         }
     }
@@ -382,7 +425,7 @@ void RecordsDevice::finish() {
 }
 
 void RecordsDevice::begin_pass() {
-    fields_.fill(std::nullopt);
+    present_.fill(false);
     pending_question_ = Q::none;
     next_number_.reset();
     last_number_.clear();
@@ -400,7 +443,7 @@ void RecordsDevice::take_answers() {
             set_real(F::local_minutes, state_.local_minutes);
             break;
         case Q::zone:
-            set(F::zone_hours, std::string(integer_text(state_.zone_hours).view()));
+            set_integer(F::zone_hours, state_.zone_hours);
             break;
         case Q::year:
             set_real(F::year, state_.year);
@@ -415,10 +458,10 @@ void RecordsDevice::take_answers() {
             set_real(F::longitude_degrees, state_.longitude_degrees);
             break;
         case Q::mode:
-            set(F::mode_choice, std::string(integer_text(state_.mode_choice).view()));
+            set_integer(F::mode_choice, state_.mode_choice);
             break;
         case Q::planet:
-            set(F::planet_choice, std::string(integer_text(state_.planet_choice).view()));
+            set_integer(F::planet_choice, state_.planet_choice);
             if (state_.planet_choice > 0 &&
                 static_cast<std::size_t>(state_.planet_choice) < planet_names_.size() &&
                 !planet_names_[static_cast<std::size_t>(state_.planet_choice)].empty()) {
@@ -444,19 +487,35 @@ void RecordsDevice::take_answers() {
 
 void RecordsDevice::take_number(std::string_view text) {
     if (next_number_) {
-        set(*next_number_, std::string(text));
+        set(*next_number_, text);
         next_number_.reset();
     } else {
         last_number_ = text;
     }
 }
 
-void RecordsDevice::set(RecordField field, std::string text) {
-    fields_[static_cast<std::size_t>(field)] = std::move(text);
+void RecordsDevice::set(RecordField field, std::string_view text) {
+    const auto index = static_cast<std::size_t>(field);
+    values_[index].assign(text);
+    present_[index] = true;
 }
 
 void RecordsDevice::set_real(RecordField field, Real32 value) {
-    set(field, shortest_decimal(value));
+    const auto index = static_cast<std::size_t>(field);
+    if (answer_texts_[index].empty() || answer_bits_[index] != value.bits()) {
+        answer_bits_[index] = value.bits();
+        answer_texts_[index] = shortest_decimal(value);
+    }
+    set(field, answer_texts_[index]);
+}
+
+void RecordsDevice::set_integer(RecordField field, std::int16_t value) {
+    const auto index = static_cast<std::size_t>(field);
+    if (answer_texts_[index].empty() || answer_bits_[index] != std::uint16_t(value)) {
+        answer_bits_[index] = std::uint16_t(value);
+        answer_texts_[index] = integer_text(value).view();
+    }
+    set(field, answer_texts_[index]);
 }
 
 void RecordsDevice::write_record() {
@@ -468,22 +527,29 @@ void RecordsDevice::write_record() {
             if (index > 0) {
                 line_ += ',';
             }
-            if (fields_[index]) {
-                line_ += csv_field(*fields_[index]);
+            if (!present_[index]) {
+                continue;
+            }
+            // A number never holds a comma, a quote or a line end.
+            if (is_string_field(static_cast<RecordField>(index))) {
+                append_csv_field(line_, values_[index]);
+            } else {
+                line_ += values_[index];
             }
         }
     } else {
         line_ += '{';
         for (std::size_t index = 0; index < record_field_count; ++index) {
-            if (!fields_[index]) {
+            if (!present_[index]) {
                 continue;
             }
             if (line_.size() > 1) {
                 line_ += ',';
             }
-            append_json_string(line_, field_names[index]);
-            line_ += ':';
-            const std::string& value = *fields_[index];
+            line_ += '"';
+            line_ += field_names[index];  // plain words: nothing to escape
+            line_ += "\":";
+            const std::string& value = values_[index];
             if (is_string_field(static_cast<RecordField>(index)) || is_non_finite_text(value)) {
                 append_json_string(line_, value);
             } else {

@@ -100,15 +100,22 @@ class RecordsDevice : public console::Device {
     void begin_pass();
     void take_answers();
     void take_number(std::string_view text);
-    void set(RecordField field, std::string text);
+    void set(RecordField field, std::string_view text);
     void set_real(RecordField field, numeric::Real32 value);
+    void set_integer(RecordField field, std::int16_t value);
     void write_record();
 
     RecordFormat format_;
     const state::DialogueState& state_;
     console::Device& inner_;
-    std::array<std::optional<std::string>, record_field_count> fields_;
+    // The texts of the pass's fields; a field not reached is not present. The strings keep
+    // their room from pass to pass.
+    std::array<std::string, record_field_count> values_;
+    std::array<bool, record_field_count> present_{};
     std::array<std::string, 6> planet_names_;
+    // The last answer of each field and its text: a script's passes repeat most answers.
+    std::array<std::uint32_t, record_field_count> answer_bits_{};
+    std::array<std::string, record_field_count> answer_texts_;
     RecordQuestion pending_question_ = RecordQuestion::none;
     std::optional<RecordField> next_number_;
     std::string last_number_;
