@@ -264,7 +264,7 @@ Decimal one_unit_further(Decimal decimal) {
     return decimal;
 }
 
-// The plain form from 1e-7 up to 1e21 (22, 0.5, 0.0001, 10000000000), the exponent form
+// The plain form from 1e-6 up to 1e21 (22, 0.5, 0.0001, 10000000000), the exponent form
 // beyond (1e21, 2e-45, 3.4028235e38), as JavaScript writes its numbers.
 std::string text_of(Decimal decimal) {
     while (decimal.digits.size() > 1 && decimal.digits.back() == '0') {
@@ -273,7 +273,7 @@ std::string text_of(Decimal decimal) {
     const std::string& digits = decimal.digits;
     const int count = static_cast<int>(digits.size());
     std::string text = decimal.negative ? "-" : "";
-    if (decimal.exponent < -7 || decimal.exponent >= 21) {
+    if (decimal.exponent < -6 || decimal.exponent >= 21) {
         text += digits.front();
         if (count > 1) {
             text += '.';

@@ -154,15 +154,18 @@ struct Shortest {
     std::string_view text;
 };
 
-TEST(ShortestDecimal, FewestDigitsInThePlainOrTheExponentForm) {
+TEST(ShortestDecimal, FewestDigitsPlainFrom1eMinus7To1e21) {
     const std::vector<Shortest> cases = {
         {                                  22.0f,           "22"},
         {                                   0.0f,            "0"},
         {                                  -0.0f,           "-0"},
         {                                   0.1f,          "0.1"},
         {                                 100.0f,          "100"},
-        {                                  1e10f,         "1e10"},
-        {                                0.0001f,         "1e-4"},
+        {                                  1e10f,  "10000000000"},
+        {                                  1e21f,         "1e21"},
+        {                                1.5e-7f,       "1.5e-7"},
+        {                                1.5e-6f,    "0.0000015"},
+        {                                0.0001f,       "0.0001"},
         {                                  -5.5f,         "-5.5"},
         {                             2450614.5f,    "2450614.5"},
         {                               40.7128f,      "40.7128"},
