@@ -2,9 +2,14 @@
 #include "app/records.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cassert>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "app/exit_status.hpp"
 #include "console/number_format.hpp"
@@ -18,7 +23,6 @@ namespace varnosk::app {
 namespace {
 
 using console::fixed_text;
-using console::integer_text;
 using numeric::Real32;
 
 constexpr std::array<std::string_view, record_field_count> field_names = {
@@ -76,7 +80,7 @@ using enum LabelKind;
 using Q = RecordQuestion;
 using F = RecordField;
 
-// The dialogue's lines, as its stages say them.
+// The dialogue's lines, as its stages say them; a pass begins with the first.
 constexpr std::array labels = {
     Label{                                         "enter local time in hours,mins\r\n",       question,Q::local_time},
     Label{                                               "enter time zone in hours\r\n",       question,       Q::zone},
@@ -110,32 +114,64 @@ constexpr std::array labels = {
     Label{                                                "      do again? 1=y 2=n\r\n",    end_of_pass              },
 };
 
-// The labels by the length of their text, the only search per text said.
+static_assert(labels.front().question == Q::local_time);
+
+// A label is known by its length and its last eight characters, its last words with the line
+// end, which tell every label apart (the table is checked for it when it is made): within a
+// pass the dialogue says nothing but these lines and its numbers, so that one comparison
+// settles each text. A number ends in a digit, or in a capital letter ("+INF", "-NAN"), and no
+// label does.
 constexpr std::size_t longest_label = 80;
+constexpr std::size_t word_size = sizeof(std::uint64_t);
+
+// The last eight characters as one number, in the machine's order: one load.
+constexpr std::uint64_t last_word(std::string_view text) {
+    std::array<char, word_size> chars{};
+    std::copy_n(text.end() - word_size, word_size, chars.begin());
+    return std::bit_cast<std::uint64_t>(chars);
+}
+
+constexpr bool ends_like_a_number(std::string_view text) {
+    const char last = text[text.size() - 3];  // before the line end
+    return (last >= '0' && last <= '9') || (last >= 'A' && last <= 'Z');
+}
+
 struct LabelsByLength {
-    std::array<std::array<std::uint8_t, 4>, longest_label + 1> rows{};
+    struct Entry {
+        std::uint64_t ending;
+        std::uint8_t label;
+    };
+    std::array<std::array<Entry, 4>, longest_label + 1> rows{};
     std::array<std::uint8_t, longest_label + 1> counts{};
 };
 
 constexpr LabelsByLength labels_by_length = [] {
     LabelsByLength index;
     for (std::size_t at = 0; at < labels.size(); ++at) {
-        const std::size_t size = labels[at].text.size();
-        index.rows[size][index.counts[size]++] = static_cast<std::uint8_t>(at);
+        const std::string_view text = labels[at].text;
+        if (text.size() < word_size || text.size() > longest_label || ends_like_a_number(text)) {
+            throw "a label has 8 to 80 characters and does not end like a number";
+        }
+        const std::uint64_t ending = last_word(text);
+        for (std::size_t k = 0; k < index.counts[text.size()]; ++k) {
+            if (index.rows[text.size()][k].ending == ending) {
+                throw "two labels of one length end alike";
+            }
+        }
+        index.rows[text.size()][index.counts[text.size()]++] = {ending,
+                                                                static_cast<std::uint8_t>(at)};
     }
     return index;
 }();
 
 const Label* label_of(std::string_view text) {
-    // No label ends in a digit: most texts, the numbers, need no search.
-    if (text.size() > longest_label ||
-        (text.size() >= 3 && text[text.size() - 3] >= '0' && text[text.size() - 3] <= '9')) {
+    if (text.size() < word_size || text.size() > longest_label || ends_like_a_number(text)) {
         return nullptr;
     }
+    const std::uint64_t ending = last_word(text);
     for (std::size_t k = 0; k < labels_by_length.counts[text.size()]; ++k) {
-        const Label& label = labels[labels_by_length.rows[text.size()][k]];
-        if (label.text == text) {
-            return &label;
+        if (const auto& entry = labels_by_length.rows[text.size()][k]; entry.ending == ending) {
+            return &labels[entry.label];
         }
     }
     return nullptr;
@@ -143,15 +179,14 @@ const Label* label_of(std::string_view text) {
 
 // A printed number without the blanks before it and the line end after it.
 std::string_view number_of(std::string_view text) {
+    if (text.ends_with("\r\n")) {
+        text.remove_suffix(2);
+    }
     std::size_t begin = 0;
     while (begin < text.size() && text[begin] == ' ') {
         ++begin;
     }
-    std::size_t end = text.size();
-    while (end > begin && (text[end - 1] == '\r' || text[end - 1] == '\n')) {
-        --end;
-    }
-    return text.substr(begin, end - begin);
+    return text.substr(begin);
 }
 
 bool is_string_field(RecordField field) {
@@ -197,6 +232,18 @@ void append_csv_field(std::string& out, std::string_view text) {
     out += '"';
 }
 
+// What stands before each field's value in JSON, made once: the comma or, before the pass
+// number that every record starts with, the brace; the key in quotes; the colon.
+const std::array<std::string, record_field_count> json_keys = [] {
+    std::array<std::string, record_field_count> keys;
+    for (std::size_t index = 0; index < record_field_count; ++index) {
+        keys[index] = index == 0 ? "{\"" : ",\"";
+        keys[index] += field_names[index];  // plain words: nothing to escape
+        keys[index] += "\":";
+    }
+    return keys;
+}();
+
 // The input of the program's reader, from a text.
 class TextSource : public console::InputSource {
   public:
@@ -212,7 +259,7 @@ class TextSource : public console::InputSource {
     std::string_view text_;
 };
 
-bool reads_back(const std::string& text, Real32 value) {
+bool reads_back(std::string_view text, Real32 value) {
     TextSource source(text);
     console::InputBuffer input(source, [] {});
     Real32 stored;
@@ -220,80 +267,154 @@ bool reads_back(const std::string& text, Real32 value) {
            input.peek() == console::InputBuffer::end_of_input && stored.bits() == value.bits();
 }
 
+// Nine digits hold every 32-bit float; the limit only bounds the search.
+constexpr int most_digits = 17;
+
 // A decimal d1.d2d3... times ten to the exponent.
 struct Decimal {
     bool negative = false;
-    std::string digits;
+    std::array<char, most_digits> digits{};
+    int count = 0;
     int exponent = 0;
 };
 
-// The value rounded to nearest at that many significant digits.
-Decimal decimal_of(double value, int significant_digits) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*e", significant_digits - 1, value);
-    Decimal decimal;
-    const char* at = text;
-    if (*at == '-') {
-        decimal.negative = true;
-        ++at;
-    }
-    for (; *at != 'e'; ++at) {
-        if (*at != '.') {
-            decimal.digits += *at;
-        }
-    }
-    decimal.exponent = std::atoi(at + 1);
-    return decimal;
+// A float's value written out in full: every 32-bit float is a decimal of at most 112
+// significant digits, so one conversion gives the digits that every rounding below needs.
+struct ExactDecimal {
+    static constexpr int most_significant_digits = 112;
+    bool negative = false;
+    std::array<char, most_significant_digits> digits{};
+    int exponent = 0;
+};
+
+ExactDecimal exact_decimal_of(Real32 value) {
+    // "-d.ddd…e-XX"; the widening to double is exact.
+    std::array<char, ExactDecimal::most_significant_digits + 16> text;
+    const char* const end =
+        std::to_chars(text.data(), text.data() + text.size(), value.widened(),
+                      std::chars_format::scientific, ExactDecimal::most_significant_digits - 1)
+            .ptr;
+    ExactDecimal exact;
+    const char* at = text.data();
+    exact.negative = *at == '-';
+    at += exact.negative ? 1 : 0;
+    exact.digits[0] = *at;
+    at += 2;  // the digit and the point
+    std::copy(at, at + ExactDecimal::most_significant_digits - 1, exact.digits.begin() + 1);
+    at += ExactDecimal::most_significant_digits - 1;
+    std::from_chars(at + (at[1] == '+' ? 2 : 1), end, exact.exponent);
+    return exact;
 }
 
 // One unit more in the last digit, away from zero: the reader cuts toward zero near the top
 // of the range and stores zero below the smallest value, so the nearest decimal may fall short.
 Decimal one_unit_further(Decimal decimal) {
-    std::size_t at = decimal.digits.size();
-    while (at > 0 && decimal.digits[at - 1] == '9') {
-        decimal.digits[--at] = '0';
+    int at = decimal.count;
+    while (at > 0 && decimal.digits[static_cast<std::size_t>(at - 1)] == '9') {
+        decimal.digits[static_cast<std::size_t>(--at)] = '0';
     }
     if (at == 0) {
-        decimal.digits.insert(decimal.digits.begin(), '1');
-        decimal.digits.pop_back();
+        decimal.digits[0] = '1';  // 99 becomes 10, one power of ten up
         ++decimal.exponent;
     } else {
-        ++decimal.digits[at - 1];
+        ++decimal.digits[static_cast<std::size_t>(at - 1)];
     }
     return decimal;
 }
 
+// The value rounded to nearest at that many significant digits, ties to the even digit, as
+// the C library's "%.*e" rounds.
+Decimal rounded(const ExactDecimal& exact, int significant_digits) {
+    Decimal decimal;
+    decimal.negative = exact.negative;
+    decimal.count = significant_digits;
+    decimal.exponent = exact.exponent;
+    const auto kept = static_cast<std::size_t>(significant_digits);
+    std::copy_n(exact.digits.begin(), kept, decimal.digits.begin());
+    const char next = exact.digits[kept];
+    const auto odd = [&] { return (exact.digits[kept - 1] - '0') % 2 == 1; };
+    const auto more = [&] {
+        return std::any_of(exact.digits.begin() + static_cast<std::ptrdiff_t>(kept) + 1,
+                           exact.digits.end(), [](char c) { return c != '0'; });
+    };
+    if (next > '5' || (next == '5' && (odd() || more()))) {
+        return one_unit_further(decimal);
+    }
+    return decimal;
+}
+
+// Whether a candidate is so far outside the values that the reader stores as the magnitude
+// that reading it back can only fail: the reader rounds once to extended precision, which
+// moves a value by less than 2^-40 of the float's spacing, and then to the nearest float. That
+// holds well inside the range and is only worked out where the candidate's double is exact or
+// one correctly rounded step (15 digits, a power of ten up to 22); elsewhere every candidate is
+// read back.
+bool cannot_read_back(const Decimal& candidate, float magnitude) {
+    constexpr std::array<double, 23> powers_of_ten = {
+        1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr int exact_digits = 15;
+    const int power = candidate.exponent - (candidate.count - 1);
+    if (!(magnitude >= 0x1p-125f && magnitude <= 0x1p126f) || candidate.count > exact_digits ||
+        std::abs(power) >= static_cast<int>(powers_of_ten.size())) {
+        return false;
+    }
+    std::int64_t whole = 0;
+    for (int k = 0; k < candidate.count; ++k) {
+        whole = whole * 10 + (candidate.digits[static_cast<std::size_t>(k)] - '0');
+    }
+    const double scale = powers_of_ten[static_cast<std::size_t>(std::abs(power))];
+    const double value =
+        power >= 0 ? static_cast<double>(whole) * scale : static_cast<double>(whole) / scale;
+    // The halfway points to the neighbouring floats, exact in double.
+    const double low = (double{magnitude} + double{std::nextafter(magnitude, 0.0f)}) / 2;
+    const double high =
+        (double{magnitude} + double{std::nextafter(magnitude, std::numeric_limits<float>::max())}) /
+        2;
+    // Far beyond the double's own error and the reader's rounding, far within the spacing.
+    const double margin = (high - low) * 0x1p-20;
+    return value < low - margin || value > high + margin;
+}
+
 // The plain form from 1e-6 up to 1e21 (22, 0.5, 0.0001, 10000000000), the exponent form
 // beyond (1e21, 2e-45, 3.4028235e38), as JavaScript writes its numbers.
-std::string text_of(Decimal decimal) {
-    while (decimal.digits.size() > 1 && decimal.digits.back() == '0') {
-        decimal.digits.pop_back();
+std::string text_of(const Decimal& decimal) {
+    std::string_view digits(decimal.digits.data(), static_cast<std::size_t>(decimal.count));
+    while (digits.size() > 1 && digits.back() == '0') {
+        digits.remove_suffix(1);
     }
-    const std::string& digits = decimal.digits;
     const int count = static_cast<int>(digits.size());
-    std::string text = decimal.negative ? "-" : "";
+    // At most a sign, 21 whole digits or "0." and 6 zeros, the digits, an exponent.
+    std::array<char, 48> text;
+    char* out = text.data();
+    if (decimal.negative) {
+        *out++ = '-';
+    }
+    const auto put = [&out](std::string_view part) {
+        out = std::copy(part.begin(), part.end(), out);
+    };
     if (decimal.exponent < -6 || decimal.exponent >= 21) {
-        text += digits.front();
+        *out++ = digits.front();
         if (count > 1) {
-            text += '.';
-            text += digits.substr(1);
+            *out++ = '.';
+            put(digits.substr(1));
         }
-        text += 'e';
-        text += std::to_string(decimal.exponent);
+        *out++ = 'e';
+        out = std::to_chars(out, text.data() + text.size(), decimal.exponent).ptr;
     } else if (decimal.exponent >= 0) {
         const int whole = decimal.exponent + 1;
-        text += digits.substr(0, static_cast<std::size_t>(std::min(whole, count)));
-        text.append(static_cast<std::size_t>(std::max(whole - count, 0)), '0');
+        put(digits.substr(0, static_cast<std::size_t>(std::min(whole, count))));
+        out = std::fill_n(out, std::max(whole - count, 0), '0');
         if (whole < count) {
-            text += '.';
-            text += digits.substr(static_cast<std::size_t>(whole));
+            *out++ = '.';
+            put(digits.substr(static_cast<std::size_t>(whole)));
         }
     } else {
-        text += "0.";
-        text.append(static_cast<std::size_t>(-decimal.exponent - 1), '0');
-        text += digits;
+        put("0.");
+        out = std::fill_n(out, -decimal.exponent - 1, '0');
+        put(digits);
     }
-    return text;
+    return {text.data(), out};
 }
 
 }  // namespace
@@ -313,17 +434,22 @@ std::string shortest_decimal(Real32 value) {
         std::fabs(v) < exact_whole_limit && v == std::trunc(v) && !(v == 0.0f && std::signbit(v))) {
         return std::to_string(static_cast<long>(v));
     }
-    // Nine digits hold every 32-bit float; the limit only bounds the loop.
-    constexpr int most_digits = 17;
+    // The fewest digits first, at each count the nearest decimal and then the one beyond it;
+    // the first that the program's own reader stores as the value is the answer.
+    const ExactDecimal exact = exact_decimal_of(value);
+    const float magnitude = std::fabs(value.value());
     for (int digits = 1; digits <= most_digits; ++digits) {
-        const Decimal nearest = decimal_of(value.widened(), digits);
+        const Decimal nearest = rounded(exact, digits);
         for (const Decimal& candidate : {nearest, one_unit_further(nearest)}) {
+            if (cannot_read_back(candidate, magnitude)) {
+                continue;
+            }
             if (std::string text = text_of(candidate); reads_back(text, value)) {
                 return text;
             }
         }
     }
-    return text_of(decimal_of(value.widened(), most_digits));
+    return text_of(rounded(exact, most_digits));
 }
 
 std::string csv_field(std::string_view text) {
@@ -347,17 +473,22 @@ RecordsDevice::RecordsDevice(RecordFormat format, const state::DialogueState& st
 }
 
 void RecordsDevice::put_text(std::string_view text, std::uint8_t /*attribute*/) {
-    const Label* label = label_of(text);
-    if (label != nullptr && label->question == Q::local_time) {
+    if (!in_pass_) {
+        // Between passes: the banner, or the first question of the next pass.
+        if (text != labels.front().text) {
+            return;
+        }
         begin_pass();
     }
-    if (!in_pass_) {
-        return;  // the banner
-    }
+    const Label* label = label_of(text);
     if (label == nullptr) {
         take_answers();
         take_number(number_of(text));
         return;
+    }
+    // A question's answers are read after the lines of its prompt: the menu, the underline.
+    if (label->kind != menu_item && label->kind != ignore) {
+        take_answers();
     }
     switch (label->kind) {
         case ignore:
@@ -370,8 +501,7 @@ void RecordsDevice::put_text(std::string_view text, std::uint8_t /*attribute*/) 
             }
             return;
         case question:
-            take_answers();
-            if (label->question == Q::latitude && !present_[std::size_t(F::ra_decimal_hours)]) {
+            if (label->question == Q::latitude && next_field_ <= std::size_t(F::ra_decimal_hours)) {
                 // The typed position in decimal, which the transcript does not print.
                 set(F::ra_decimal_hours, fixed_text(state_.ra_decimal_hours.widened(), 6).view());
                 set(F::dec_decimal_degrees,
@@ -380,15 +510,12 @@ void RecordsDevice::put_text(std::string_view text, std::uint8_t /*attribute*/) 
             pending_question_ = label->question;
             return;
         case number_follows:
-            take_answers();
             next_number_ = label->field;
             return;
         case number_before:
-            take_answers();
             set(label->field, last_number_);
             return;
         case end_of_pass:
-            take_answers();
             write_record();
             return;
     }
@@ -424,15 +551,25 @@ void RecordsDevice::finish() {
 }
 
 void RecordsDevice::begin_pass() {
-    present_.fill(false);
     pending_question_ = Q::none;
     next_number_.reset();
     last_number_.clear();
     in_pass_ = true;
     ++pass_;
+    line_size_ = 0;
+    next_field_ = 0;
+    std::array<char, 16> number;
+    set(F::pass,
+        {number.data(), std::to_chars(number.data(), number.data() + number.size(), pass_).ptr});
 }
 
 void RecordsDevice::take_answers() {
+    if (pending_question_ != Q::none) {
+        take_pending_answers();
+    }
+}
+
+void RecordsDevice::take_pending_answers() {
     const state::EquatorialPosition& position = state_.position;
     switch (pending_question_) {
         case Q::none:
@@ -493,72 +630,84 @@ void RecordsDevice::take_number(std::string_view text) {
     }
 }
 
+void RecordsDevice::grow(std::size_t size) {
+    line_.resize(2 * (line_size_ + size));
+}
+
+void RecordsDevice::put(std::string_view text) {
+    std::memcpy(room(text.size()), text.data(), text.size());
+}
+
+std::string_view RecordsDevice::quoted(std::string_view text) {
+    quoted_.clear();
+    if (format_ == RecordFormat::csv) {
+        append_csv_field(quoted_, text);
+    } else {
+        append_json_string(quoted_, text);
+    }
+    return quoted_;
+}
+
 void RecordsDevice::set(RecordField field, std::string_view text) {
     const auto index = static_cast<std::size_t>(field);
-    values_[index].assign(text);
-    present_[index] = true;
+    // A pass reaches its fields in the record's order, each once, so a record is written as
+    // its pass goes; a field out of order would be a fault of this table, and is dropped.
+    assert(index >= next_field_);
+    if (index < next_field_) {
+        return;
+    }
+    // A number never holds a comma, a quote or a line end; in JSON, one that is none is a string.
+    if (is_string_field(field) || (format_ == RecordFormat::json && is_non_finite_text(text))) {
+        text = quoted(text);
+    }
+    if (format_ == RecordFormat::csv) {
+        // A comma before this field and before each one that the pass did not reach.
+        const std::size_t commas =
+            index == 0 ? 0 : index + 1 - std::max<std::size_t>(next_field_, 1);
+        char* out = room(commas + text.size());
+        if (commas == 1) {
+            *out++ = ',';  // the common case, without a call
+        } else {
+            out = std::fill_n(out, commas, ',');
+        }
+        std::memcpy(out, text.data(), text.size());
+    } else {
+        const std::string& key = json_keys[index];
+        char* const out = room(key.size() + text.size());
+        std::memcpy(out, key.data(), key.size());
+        std::memcpy(out + key.size(), text.data(), text.size());
+    }
+    next_field_ = index + 1;
 }
 
 void RecordsDevice::set_real(RecordField field, Real32 value) {
-    const auto index = static_cast<std::size_t>(field);
-    if (answer_texts_[index].empty() || answer_bits_[index] != value.bits()) {
-        answer_bits_[index] = value.bits();
-        answer_texts_[index] = shortest_decimal(value);
+    const std::uint32_t bits = value.bits();
+    // Fibonacci hashing: the top bits of the product, which every bit of the value moves.
+    MemoSlot& slot = shortest_memo_[(bits * 0x9E3779B1u) >> (32 - memo_slot_bits)];
+    if (slot.text.empty() || slot.bits != bits) {
+        slot.bits = bits;
+        slot.text = shortest_decimal(value);
     }
-    set(field, answer_texts_[index]);
+    set(field, slot.text);
 }
 
 void RecordsDevice::set_integer(RecordField field, std::int16_t value) {
-    const auto index = static_cast<std::size_t>(field);
-    if (answer_texts_[index].empty() || answer_bits_[index] != std::uint16_t(value)) {
-        answer_bits_[index] = std::uint16_t(value);
-        answer_texts_[index] = integer_text(value).view();
-    }
-    set(field, answer_texts_[index]);
+    std::array<char, 8> text;  // "%d" of a 16-bit value
+    set(field, {text.data(), std::to_chars(text.data(), text.data() + text.size(), value).ptr});
 }
 
 void RecordsDevice::write_record() {
-    set(F::pass, std::to_string(pass_));
     in_pass_ = false;
-    line_.clear();
     if (format_ == RecordFormat::csv) {
-        for (std::size_t index = 0; index < record_field_count; ++index) {
-            if (index > 0) {
-                line_ += ',';
-            }
-            if (!present_[index]) {
-                continue;
-            }
-            // A number never holds a comma, a quote or a line end.
-            if (is_string_field(static_cast<RecordField>(index))) {
-                append_csv_field(line_, values_[index]);
-            } else {
-                line_ += values_[index];
-            }
+        for (std::size_t at = next_field_; at < record_field_count; ++at) {
+            put(",");  // the fields not reached
         }
     } else {
-        line_ += '{';
-        for (std::size_t index = 0; index < record_field_count; ++index) {
-            if (!present_[index]) {
-                continue;
-            }
-            if (line_.size() > 1) {
-                line_ += ',';
-            }
-            line_ += '"';
-            line_ += field_names[index];  // plain words: nothing to escape
-            line_ += "\":";
-            const std::string& value = values_[index];
-            if (is_string_field(static_cast<RecordField>(index)) || is_non_finite_text(value)) {
-                append_json_string(line_, value);
-            } else {
-                line_ += value;
-            }
-        }
-        line_ += '}';
+        put("}");
     }
-    line_ += '\n';
-    inner_.put_text(line_, 0);
+    put("\n");
+    // The plain device holds it with the records before it until the next read of the input.
+    inner_.put_text({line_.data(), line_size_}, 0);
 }
 
 int run_records(RecordFormat format) {

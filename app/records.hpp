@@ -84,7 +84,7 @@ std::string csv_field(std::string_view text);
 ///
 /// An answer is taken from the state when the next text after its question is said (or the
 /// pass ends by a fault), so before any stage stores something else in its field. A record
-/// is written when the do-again question is said.
+/// is built as its pass goes and handed to the inner device when the do-again question is said.
 class RecordsDevice : public console::Device {
   public:
     RecordsDevice(RecordFormat format, const state::DialogueState& state, console::Device& inner);
@@ -99,7 +99,20 @@ class RecordsDevice : public console::Device {
   private:
     void begin_pass();
     void take_answers();
+    void take_pending_answers();
     void take_number(std::string_view text);
+    // Room for size more bytes at the end of the record.
+    char* room(std::size_t size) {
+        if (line_.size() - line_size_ < size) {
+            grow(size);
+        }
+        char* const end = line_.data() + line_size_;
+        line_size_ += size;
+        return end;
+    }
+    void grow(std::size_t size);
+    void put(std::string_view text);
+    std::string_view quoted(std::string_view text);
     void set(RecordField field, std::string_view text);
     void set_real(RecordField field, numeric::Real32 value);
     void set_integer(RecordField field, std::int16_t value);
@@ -108,20 +121,28 @@ class RecordsDevice : public console::Device {
     RecordFormat format_;
     const state::DialogueState& state_;
     console::Device& inner_;
-    // The texts of the pass's fields; a field not reached is not present. The strings keep
-    // their room from pass to pass.
-    std::array<std::string, record_field_count> values_;
-    std::array<bool, record_field_count> present_{};
+    // The record of the pass so far: its first line_size_ bytes, in room kept from pass to
+    // pass.
+    std::string line_;
+    std::size_t line_size_ = 0;
+    std::string quoted_;  // a string field as CSV or JSON writes it
+    // The field after the last one written: the fields before it that the pass did not reach
+    // are empty in CSV and left out in JSON.
+    std::size_t next_field_ = 0;
     std::array<std::string, 6> planet_names_;
-    // The last answer of each field and its text: a script's passes repeat most answers.
-    std::array<std::uint32_t, record_field_count> answer_bits_{};
-    std::array<std::string, record_field_count> answer_texts_;
+    // The shortest decimals of answers seen, by their bits, one per slot: a script's passes
+    // repeat their answers, mostly from a few values (the hours, the days of a month, a place).
+    struct MemoSlot {
+        std::uint32_t bits = 0;
+        std::string text;  // empty while the slot is unused
+    };
+    static constexpr int memo_slot_bits = 10;
+    std::array<MemoSlot, std::size_t{1} << memo_slot_bits> shortest_memo_;
     RecordQuestion pending_question_ = RecordQuestion::none;
     std::optional<RecordField> next_number_;
     std::string last_number_;
     int pass_ = 0;
     bool in_pass_ = false;
-    std::string line_;
 };
 
 /// Runs the dialogue on standard input with records on standard output; the exit status is
