@@ -5,11 +5,14 @@
 
 Every figure comes from the JSON that the measuring programs write: varnosk_run_stats and
 varnosk_startup_ratio (one time per run or per round), Google Benchmark (--benchmark_out); the
-statistics are taken here. Exits 1 when a run fails, not when a target is missed.
+statistics are taken here. The record modes, which take an argument, are timed here, and so is
+the transcript beside them, in the same way. Exits 1 when a run fails, not when a target is
+missed.
 """
 
 import argparse
 import json
+import os
 import pathlib
 import re
 import shutil
@@ -17,6 +20,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import time
 
 DO_AGAIN = b"      do again? 1=y 2=n"
 
@@ -57,6 +61,45 @@ def timed_run(runner, program, stdin, stdout, stderr="/dev/null"):
     """Wall-clock time of one run in ms, and its peak resident memory in KiB."""
     report = run_json([runner, "-n", "1", "-i", stdin, "-o", stdout, "-e", stderr, program])
     return report["times_ms"][0], report["max_rss_kib"]
+
+
+def spawned_run(command, stdin, stdout):
+    """Wall-clock time in ms of one run of a command, from its start to its end as its parent
+    sees them; standard error is kept out."""
+    with open(stdin, "rb") as source, open(stdout, "wb") as sink:
+        start = time.perf_counter()
+        pid = os.posix_spawn(command[0], command, os.environ, file_actions=[
+            (os.POSIX_SPAWN_DUP2, source.fileno(), 0),
+            (os.POSIX_SPAWN_DUP2, sink.fileno(), 1),
+            (os.POSIX_SPAWN_OPEN, 2, os.devnull, os.O_WRONLY, 0)])
+        _, status = os.waitpid(pid, 0)
+        elapsed_ms = (time.perf_counter() - start) * 1000
+    if os.waitstatus_to_exitcode(status) != 0:
+        sys.exit(f"{' '.join(command)} failed (exit status {os.waitstatus_to_exitcode(status)})")
+    return elapsed_ms
+
+
+# The record modes beside the transcript, by the arguments that choose them.
+RECORD_MODES = {"transcript": [], "csv": ["--csv"], "json": ["--json"]}
+
+
+def check_records(work, name, passes):
+    """A record mode's output has one record per pass (CSV a header line besides)."""
+    lines = (work / name).read_bytes().count(b"\n")
+    expected = passes + (1 if name.endswith(".csv") else 0)
+    if lines != expected:
+        sys.exit(f"{name}: {lines} lines, not {expected}")
+
+
+def show_records(label, count, times_ms):
+    """The fastest run of each mode, its rate, and its rate against the transcript's."""
+    rate = {mode: count / (min(times) / 1000) for mode, times in times_ms.items()}
+    for mode, times in times_ms.items():
+        ratio = "" if mode == "transcript" else f", {rate[mode] / rate['transcript']:.3f} times " \
+            "the transcript's rate"
+        print(f"   {label} {mode:<10}: fastest {min(times):.4f} ms, {rate[mode]:.0f} passes/s "
+              f"(median {statistics.median(times):.4f} ms){ratio}")
+    return {mode: rate[mode] / rate["transcript"] for mode in rate if mode != "transcript"}
 
 
 def verdict(met):
@@ -142,9 +185,14 @@ def measure(options, program, bench, runner, work):
     # The programs alternate within each round; a program's figure is its fastest run, the one
     # least slowed by the shared machine's other work (the median is shown beside it).
     times_ms = {name: [] for name in programs}
+    # In the same rounds, the x87 program's record modes beside its transcript, timed alike.
+    record_ms = {mode: [] for mode in RECORD_MODES}
     for _ in range(rounds):
         for name, path in programs.items():
             times_ms[name].append(timed_run(runner, path, work / "mixed", work / f"mixed.{name}")[0])
+        for mode, arguments in RECORD_MODES.items():
+            record_ms[mode].append(spawned_run([program, *arguments], work / "mixed",
+                                               work / f"mixed.records.{mode}"))
     mixed_rate = {}
     for name, times in times_ms.items():
         fastest, median = min(times), statistics.median(times)
@@ -154,6 +202,20 @@ def measure(options, program, bench, runner, work):
     if (work / "mixed.x87").read_bytes() != (work / "mixed.soft").read_bytes():
         sys.exit("the x87 and soft transcripts of the mixed run differ")
     print("   the two transcripts are the same, byte for byte")
+
+    print(f"== records (--csv, --json) beside the transcript, x87, timed alike (fastest of {rounds} "
+          "each): the mixed passes in the rounds above, then the saturn passes")
+    for mode in ("csv", "json"):
+        check_records(work, f"mixed.records.{mode}", mixed)
+    record_ratios = {"mixed": show_records("mixed ", mixed, record_ms)}
+    saturn_ms = {mode: [] for mode in RECORD_MODES}
+    for _ in range(rounds):
+        for mode, arguments in RECORD_MODES.items():
+            saturn_ms[mode].append(spawned_run([program, *arguments], work / "in",
+                                               work / f"saturn.records.{mode}"))
+    for mode in ("csv", "json"):
+        check_records(work, f"saturn.records.{mode}", passes)
+    record_ratios["saturn"] = show_records("saturn", passes, saturn_ms)
 
     print("== start-up: a whole run on empty input, against /bin/true")
     startup = run_json([str(bench / "varnosk_startup_ratio"), "-r", "31", "-n", "100", program])
@@ -167,23 +229,31 @@ def measure(options, program, bench, runner, work):
 
     print("== peak resident memory")
     time_program = pathlib.Path("/usr/bin/time")
+    def max_rss_kib(stdin, arguments=()):
+        with open(stdin, "rb") as source:
+            subprocess.run([str(time_program), "-v", "-o", str(work / "time"), program,
+                            *arguments], stdin=source, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, check=True)
+        found = re.search(r"Maximum resident set size \(kbytes\): *(\d+)",
+                          (work / "time").read_text())
+        return int(found.group(1))
+    records_rss = {}
     if time_program.exists():
-        def max_rss_kib(stdin):
-            with open(stdin, "rb") as source:
-                subprocess.run([str(time_program), "-v", "-o", str(work / "time"), program],
-                               stdin=source, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL, check=True)
-            found = re.search(r"Maximum resident set size \(kbytes\): *(\d+)",
-                              (work / "time").read_text())
-            return int(found.group(1))
         big_rss, small_rss, tool = max_rss_kib(work / "in"), max_rss_kib("/dev/null"), \
             "/usr/bin/time -v"
+        # Memory stays constant however many passes: a record mode at ten times the passes.
+        for count in (10000, 100000):
+            (work / "records.in").write_text(planet_passes(count))
+            records_rss[count] = max_rss_kib(work / "records.in", ["--csv"])
     else:
         big_rss = run_rss_kib
         small_rss = timed_run(runner, program, "/dev/null", "/dev/null")[1]
         tool = "getrusage"
     peak_rss = max(big_rss, small_rss)
     print(f"   {tool}: {big_rss} KiB for {passes} passes, {small_rss} KiB on empty input")
+    if records_rss:
+        print(f"   --csv: {records_rss[10000]} KiB for 10000 passes, {records_rss[100000]} KiB for "
+              "100000")
 
     print("== targets")
     print(f"   passes/s   {rate:.0f} (>= 100000): {verdict(rate >= 100000)}")
@@ -199,6 +269,17 @@ def measure(options, program, bench, runner, work):
               "build to compare with)")
     print(f"   mixed soft {mixed_rate['soft']:.0f} passes/s (>= 50000): "
           f"{verdict(mixed_rate['soft'] >= 50000)}")
+    for run, ratios in record_ratios.items():
+        shown = ", ".join(f"{mode} {ratio:.3f}" for mode, ratio in ratios.items())
+        print(f"   records    {run}: {shown} times the transcript's rate (>= 1.0): "
+              f"{verdict(min(ratios.values()) >= 1.0)}")
+    if records_rss:
+        growth = records_rss[100000] - records_rss[10000]
+        print(f"   records    memory {records_rss[10000]} KiB at 10000 passes, "
+              f"{records_rss[100000]} KiB at 100000 (constant, within 64 KiB): "
+              f"{verdict(abs(growth) <= 64)}")
+    else:
+        print("   records    memory: needs /usr/bin/time")
 
     print("== in-process benchmarks of one pass (the fastest of 5 repetitions is the cost)")
     show_benchmarks(google_benchmark(str(bench / "varnosk_bench"),
