@@ -274,10 +274,11 @@ def measure(options, program, bench, runner, work):
         print(f"   records    {run}: {shown} times the transcript's rate (>= 1.0): "
               f"{verdict(min(ratios.values()) >= 1.0)}")
     if records_rss:
-        growth = records_rss[100000] - records_rss[10000]
+        # The resident size moves by a hundred KiB or so from run to run; what grows with the
+        # passes would be ten times larger at the second count.
         print(f"   records    memory {records_rss[10000]} KiB at 10000 passes, "
-              f"{records_rss[100000]} KiB at 100000 (constant, within 64 KiB): "
-              f"{verdict(abs(growth) <= 64)}")
+              f"{records_rss[100000]} KiB at 100000 (constant: at most a tenth more): "
+              f"{verdict(records_rss[100000] <= records_rss[10000] * 1.1)}")
     else:
         print("   records    memory: needs /usr/bin/time")
 
