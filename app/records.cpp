@@ -288,12 +288,12 @@ struct ExactDecimal {
 };
 
 ExactDecimal exact_decimal_of(Real32 value) {
-    // "-d.ddd…e-XX"; the widening to double is exact.
+    // "-d.ddd…e-XX"; the widening to double is exact, and so is the C library's printing of
+    // every digit asked for. Not std::to_chars: some C++ libraries have it for integers only.
     std::array<char, ExactDecimal::most_significant_digits + 16> text;
-    const char* const end =
-        std::to_chars(text.data(), text.data() + text.size(), value.widened(),
-                      std::chars_format::scientific, ExactDecimal::most_significant_digits - 1)
-            .ptr;
+    const int length = std::snprintf(text.data(), text.size(), "%.*e",
+                                     ExactDecimal::most_significant_digits - 1, value.widened());
+    const char* const end = text.data() + length;
     ExactDecimal exact;
     const char* at = text.data();
     exact.negative = *at == '-';
