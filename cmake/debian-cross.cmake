@@ -1,6 +1,7 @@
 # The part every cross build to a Debian architecture shares; the toolchain file of a target sets
-# varnosk_target_triplet (aarch64-linux-gnu), varnosk_target_processor and varnosk_target_qemu
-# first. The compiler is Debian's cross compiler (g++-<triplet>), the libraries those of Debian
+# varnosk_target_triplet (aarch64-linux-gnu), varnosk_target_processor, varnosk_debian_architecture
+# (arm64, the package's architecture) and varnosk_target_qemu first, and may name the processor
+# that qemu emulates in varnosk_target_qemu_cpu (by default qemu's own, with every feature). The compiler is Debian's cross compiler (g++-<triplet>), the libraries those of Debian
 # multiarch (dpkg --add-architecture), and the tests run under qemu's user-mode emulator.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR ${varnosk_target_processor})
@@ -34,7 +35,13 @@ set(ENV{PKG_CONFIG_LIBDIR}
 find_program(VARNOSK_QEMU_${varnosk_target_processor} ${varnosk_target_qemu} REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${VARNOSK_QEMU_${varnosk_target_processor}}
     -L /usr/${varnosk_target_triplet})
+if(varnosk_target_qemu_cpu)
+  list(APPEND CMAKE_CROSSCOMPILING_EMULATOR -cpu ${varnosk_target_qemu_cpu})
+endif()
 if(varnosk_guest_library_path)
   # libedit, loaded at run time by the line editor, from the unpacked packages.
   list(APPEND CMAKE_CROSSCOMPILING_EMULATOR -E LD_LIBRARY_PATH=${varnosk_guest_library_path})
 endif()
+# The scripts that run the program outside ctest (scripts/check_package.sh, the transcript
+# comparison) read the emulator from the cache.
+set(VARNOSK_EMULATOR "${CMAKE_CROSSCOMPILING_EMULATOR}" CACHE INTERNAL "the command that runs a target program here")
