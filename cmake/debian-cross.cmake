@@ -19,6 +19,11 @@ if(EXISTS ${varnosk_unpacked_root}/usr/include)
   string(APPEND CMAKE_CXX_FLAGS_INIT
          " -isystem ${varnosk_unpacked_root}/usr/include/${varnosk_target_triplet}"
          " -isystem ${varnosk_unpacked_root}/usr/include")
+  # The link takes MPFR and GMP by name (-lmpfr, the Debian package's shared library).
+  foreach(varnosk_directory usr/lib/${varnosk_target_triplet} lib/${varnosk_target_triplet})
+    string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT " -L${varnosk_unpacked_root}/${varnosk_directory}"
+           " -Wl,-rpath-link,${varnosk_unpacked_root}/${varnosk_directory}")
+  endforeach()
   set(varnosk_guest_library_path
       ${varnosk_unpacked_root}/usr/lib/${varnosk_target_triplet}:${varnosk_unpacked_root}/lib/${varnosk_target_triplet})
 endif()

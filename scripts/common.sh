@@ -98,6 +98,20 @@ ensure_target_libraries() {
     echo "$*" >"$unpacked/.packages"
 }
 
+# The cross builds: the Debian architecture, its GNU triplet (the cross compiler g++-<triplet>,
+# the toolchain file cmake/<triplet>.cmake), the libraries a build with the tests needs.
+declare -A cross_triplet=([arm64]=aarch64-linux-gnu [armhf]=arm-linux-gnueabihf
+    [s390x]=s390x-linux-gnu)
+cross_target_libraries=(libmpfr-dev libgmp-dev libgtest-dev libedit2)
+
+# Installs what the cross build to a Debian architecture needs: its compiler, qemu, its libraries.
+#   ensure_cross_build ARCH
+ensure_cross_build() {
+    local triplet=${cross_triplet[$1]}
+    ensure_packages "g++-$triplet" qemu-user
+    ensure_target_libraries "$1" "$triplet" "${cross_target_libraries[@]}"
+}
+
 # The Debian package of each architecture built here, by the workflow preset that makes it in the
 # build directory of its configure preset (build/<preset>).
 package_architectures=(amd64 arm64 armhf)
