@@ -102,10 +102,16 @@ def main():
     jobs = [(first, second, args.seed * 1000003 + i) for i in range(args.count)]
     differing = 0
     passes = 0
+    # How many dialogues reach the two reports on standard error that the x87 unit raises in
+    # hardware and the soft backend must raise alike.
+    faults = 0
+    domain_reports = 0
     started = time.monotonic()
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
         for seed, text, one, two in pool.map(compare, jobs, chunksize=64):
             passes += one[1].count(b"      do again? 1=y 2=n")
+            faults += b"arithmetic fault: " in one[2]
+            domain_reports += b"sqrt: DOMAIN error" in one[2]
             if one != two:
                 differing += 1
                 os.makedirs(args.findings, exist_ok=True)
@@ -117,8 +123,9 @@ def main():
                         f.write(result[1])
                     with open(f"{base}.{name}.err", "wb") as f:
                         f.write(result[2] + f"exit status {result[0]}\n".encode())
-    print(f"{args.count} dialogues ({passes} passes) compared in {time.monotonic() - started:.0f} s: "
-          f"{differing} differ"
+    print(f"{args.count} dialogues ({passes} passes; {faults} with an arithmetic fault, "
+          f"{domain_reports} with the square root's domain report) compared in "
+          f"{time.monotonic() - started:.0f} s: {differing} differ"
           + (f"; inputs and transcripts in {args.findings}" if differing else ""))
     return 1 if differing else 0
 
