@@ -23,27 +23,27 @@ constexpr mpfr_exp_t extended_emax = 16384;
 constexpr mpfr_exp_t normal_emin = -16381;
 constexpr int extended_bias = ExtendedBits::exponent_bias;
 
-// A 64-bit MPFR number whose one limb is its own member: no allocation per step.
+// A 64-bit MPFR number whose limbs are its own member: no allocation per step.
 class Number {
   public:
     Number() {
-        mpfr_custom_init(&limb_, extended_precision);
-        mpfr_custom_init_set(value_, MPFR_ZERO_KIND, 0, extended_precision, &limb_);
+        mpfr_custom_init(limbs_, extended_precision);
+        mpfr_custom_init_set(value_, MPFR_ZERO_KIND, 0, extended_precision, limbs_);
     }
-    explicit Number(ExtendedBits bits) : limb_(bits.significand) {
+    explicit Number(ExtendedBits bits) {
         const int sign = bits.negative() ? -1 : 1;
         if (bits.is_infinity()) {
-            mpfr_custom_init_set(value_, sign * MPFR_INF_KIND, 0, extended_precision, &limb_);
+            mpfr_custom_init_set(value_, sign * MPFR_INF_KIND, 0, extended_precision, limbs_);
         } else if (bits.significand == 0) {
-            mpfr_custom_init_set(value_, sign * MPFR_ZERO_KIND, 0, extended_precision, &limb_);
+            mpfr_custom_init_set(value_, sign * MPFR_ZERO_KIND, 0, extended_precision, limbs_);
         } else {
             // Normal: significand * 2^(E - 16383 - 63); a subnormal counts from E = 1.
             const int shift = std::countl_zero(bits.significand);
-            limb_ = bits.significand << shift;
+            set_significand_limbs(bits.significand << shift, limbs_);
             const mpfr_exp_t exponent =
                 std::max(bits.biased_exponent(), 1) - extended_bias + 1 - shift;
             mpfr_custom_init_set(value_, sign * MPFR_REGULAR_KIND, exponent, extended_precision,
-                                 &limb_);
+                                 limbs_);
         }
     }
     explicit Number(double value) : Number(widen(value)) {}
@@ -70,7 +70,7 @@ class Number {
     }
 
   private:
-    mp_limb_t limb_ = 0;
+    mp_limb_t limbs_[significand_limbs] = {};
     mpfr_t value_;
 };
 

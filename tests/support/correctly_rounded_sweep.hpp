@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
@@ -116,7 +117,8 @@ class Draws {
     }
     // A random significand in [1, 2) times 2^exponent, exponent uniform in [low, high].
     double log_uniform(int low_exponent, int high_exponent) {
-        return std::ldexp(1.0 + unit(), integer(low_exponent, high_exponent));
+        const int exponent = integer(low_exponent, high_exponent);
+        return std::ldexp(1.0 + unit(), exponent);
     }
     double signed_(double value) { return (next() & 1) != 0 ? -value : value; }
     // value moved by up to `steps` doubles either way.
@@ -171,8 +173,11 @@ inline double sweep_argument(RoundedFunction function, std::uint64_t seed, std::
             case 1:
                 return draws.uniform(-20.0, 20.0);
             case 2:  // the quotients of 32-bit floats that the stages pass
+            {
+                const double numerator = draws.uniform(-1.0, 1.0);
                 return static_cast<double>(
-                    static_cast<float>(draws.uniform(-1.0, 1.0) / draws.uniform(-1.0, 1.0)));
+                    static_cast<float>(numerator / draws.uniform(-1.0, 1.0)));
+            }
             case 3:
                 return draws.signed_(draws.log_uniform(-1074, 1023));
             case 4:
@@ -180,9 +185,10 @@ inline double sweep_argument(RoundedFunction function, std::uint64_t seed, std::
             case 5: {  // near the table points: c = j/256 and their reciprocals (the 128-bit
                        // evaluation), c = 2^e (1 + k/128) (the quick one)
                 if ((draws.next() & 4) != 0) {
+                    const int exponent = draws.integer(0, 18) - 9;
                     return draws.signed_(draws.nudged(
                         std::ldexp(1.0 + static_cast<double>(draws.integer(0, 127)) / 128,
-                                   static_cast<int>(draws.integer(0, 18)) - 9),
+                                   exponent),
                         40));
                 }
                 const double point = draws.integer(1, 256) / 256.0;
@@ -200,9 +206,10 @@ inline double sweep_argument(RoundedFunction function, std::uint64_t seed, std::
             }
             case 7: {  // midway between table points, where |v| is largest
                 if ((draws.next() & 4) != 0) {
+                    const int exponent = draws.integer(0, 18) - 9;
                     return draws.signed_(draws.nudged(
                         std::ldexp(1.0 + (static_cast<double>(draws.integer(0, 127)) + 0.5) / 128,
-                                   static_cast<int>(draws.integer(0, 18)) - 9),
+                                   exponent),
                         40));
                 }
                 const double point = (draws.integer(0, 255) + 0.5) / 256.0;
@@ -210,7 +217,7 @@ inline double sweep_argument(RoundedFunction function, std::uint64_t seed, std::
             }
             case 8: {
                 const std::vector<double>& hard = hard_arguments(function);
-                return draws.signed_(hard[i / 10 % hard.size()]);
+                return draws.signed_(hard[static_cast<std::size_t>(i / 10 % hard.size())]);
             }
             default:
                 return std::bit_cast<double>(draws.next());  // any bits, NaN included
@@ -227,7 +234,8 @@ inline double sweep_argument(RoundedFunction function, std::uint64_t seed, std::
         case 3:
             return draws.signed_(draws.log_uniform(-60, 52));
         case 4: {  // near multiples of pi/2, the small ones and the large ones
-            const double multiple = std::ldexp(1.0 + draws.unit(), draws.integer(0, 51));
+            const int exponent = draws.integer(0, 51);
+            const double multiple = std::ldexp(1.0 + draws.unit(), exponent);
             const double k = (draws.next() & 1) != 0 ? std::floor(multiple) : draws.integer(1, 64);
             return draws.signed_(draws.nudged(k * half_pi, 3));
         }
@@ -241,11 +249,12 @@ inline double sweep_argument(RoundedFunction function, std::uint64_t seed, std::
         }
         case 7: {  // midway between table points of the reduced argument
             const double point = (draws.integer(0, 401) + 0.5) / 512.0;
-            return draws.signed_(draws.nudged(point, 40) + (draws.integer(0, 3) * half_pi));
+            const double nudged = draws.nudged(point, 40);
+            return draws.signed_(nudged + (draws.integer(0, 3) * half_pi));
         }
         case 8: {
             const std::vector<double>& hard = hard_arguments(function);
-            return draws.signed_(hard[i / 10 % hard.size()]);
+            return draws.signed_(hard[static_cast<std::size_t>(i / 10 % hard.size())]);
         }
         default: {  // any bits below 2^53
             const auto bits = draws.next();

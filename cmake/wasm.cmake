@@ -1,0 +1,36 @@
+# Cross-build for WebAssembly with Debian's emscripten (its own platform file does the rest); the
+# tests run under node. There is no x87 there: the soft backend, on GMP and MPFR built by
+# scripts/deps.sh wasm (run here unless VARNOSK_DEPS_PREFIX names their folder already).
+cmake_path(GET CMAKE_CURRENT_LIST_DIR PARENT_PATH varnosk_source_dir)
+
+# node of this age fails at start-up on the fetch that emscripten's loader probes for.
+find_program(VARNOSK_NODE NAMES node nodejs REQUIRED)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${VARNOSK_NODE} --no-experimental-fetch)
+
+include(/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
+
+# C++ exceptions are off by default in emscripten; the program reports errors with them.
+set(CMAKE_CXX_FLAGS_INIT -fexceptions)
+# The exit status reaches node only when the runtime exits with main; memory grows as needed.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-fexceptions -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1")
+# Optimised links run emscripten's JavaScript optimiser, which needs node's acorn (Debian keeps
+# it outside node's own search path).
+set(CMAKE_CXX_LINKER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
+set(CMAKE_C_LINKER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
+set(ENV{NODE_PATH} /usr/share/nodejs)
+
+if(NOT VARNOSK_DEPS_PREFIX)
+  execute_process(COMMAND ${varnosk_source_dir}/scripts/deps.sh wasm
+                  OUTPUT_VARIABLE VARNOSK_DEPS_PREFIX OUTPUT_STRIP_TRAILING_WHITESPACE
+                  RESULT_VARIABLE varnosk_deps_result)
+  if(NOT varnosk_deps_result EQUAL 0)
+    message(FATAL_ERROR "scripts/deps.sh wasm failed")
+  endif()
+  set(VARNOSK_DEPS_PREFIX ${VARNOSK_DEPS_PREFIX} CACHE PATH "GMP, MPFR and GoogleTest for wasm")
+endif()
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES VARNOSK_DEPS_PREFIX)
+list(APPEND CMAKE_FIND_ROOT_PATH ${VARNOSK_DEPS_PREFIX})
+# Their headers are system headers, as Debian's are on a native build: the warnings of the
+# project's own code are not theirs (nor those of their macros expanded in it).
+string(APPEND CMAKE_C_FLAGS_INIT " -isystem ${VARNOSK_DEPS_PREFIX}/include")
+string(APPEND CMAKE_CXX_FLAGS_INIT " -isystem ${VARNOSK_DEPS_PREFIX}/include")

@@ -1,0 +1,41 @@
+# Cross-build for 64-bit Windows with Debian's mingw-w64 compilers; the tests run under wine
+# (scripts/wine_run.sh). long double is the x87 extended format there, so the x87 backend applies.
+# GMP, MPFR and GoogleTest come from scripts/deps.sh mingw, run here unless VARNOSK_DEPS_PREFIX
+# names their folder already.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+# The posix-thread variants: the default win32-thread ones have no std::mutex or std::thread.
+set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
+set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
+set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
+
+# Everything linked statically: without the runtime DLLs beside it, a dynamically linked program
+# exits with status 53 and no message.
+set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
+
+cmake_path(GET CMAKE_CURRENT_LIST_DIR PARENT_PATH varnosk_source_dir)
+if(NOT VARNOSK_DEPS_PREFIX)
+  execute_process(COMMAND ${varnosk_source_dir}/scripts/deps.sh mingw
+                  OUTPUT_VARIABLE VARNOSK_DEPS_PREFIX OUTPUT_STRIP_TRAILING_WHITESPACE
+                  RESULT_VARIABLE varnosk_deps_result)
+  if(NOT varnosk_deps_result EQUAL 0)
+    message(FATAL_ERROR "scripts/deps.sh mingw failed")
+  endif()
+  set(VARNOSK_DEPS_PREFIX ${VARNOSK_DEPS_PREFIX} CACHE PATH "GMP, MPFR and GoogleTest for mingw")
+endif()
+# The checks' own small projects read this file again: they take the folder as it is.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES VARNOSK_DEPS_PREFIX)
+
+# Their headers are system headers, as Debian's are on a native build: the warnings of the
+# project's own code are not theirs (nor those of their macros expanded in it).
+set(CMAKE_C_FLAGS_INIT "-isystem ${VARNOSK_DEPS_PREFIX}/include")
+set(CMAKE_CXX_FLAGS_INIT "-isystem ${VARNOSK_DEPS_PREFIX}/include")
+
+# Host programs come from the host; libraries, headers and packages only from the target's.
+set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32 ${VARNOSK_DEPS_PREFIX})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+set(CMAKE_CROSSCOMPILING_EMULATOR ${varnosk_source_dir}/scripts/wine_run.sh)

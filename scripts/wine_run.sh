@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Runs a Windows program under wine in the build's own wine prefix, with the program's standard
+# streams and exit status passed through; CTest uses it as the cross-compiling emulator.
+#   scripts/wine_run.sh PROGRAM.exe [ARGUMENT...]
+#   scripts/wine_run.sh --warm    creates the prefix if needed and keeps a wine server running
+#                                 for it, so that the runs that follow start at once
+#   scripts/wine_run.sh --stop    ends that wine server and every wine process of the prefix
+# The prefix is VARNOSK_WINEPREFIX, by default build/wine under the repository: never the
+# user's own. Whoever warms the prefix stops it when done.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+export WINEPREFIX=${VARNOSK_WINEPREFIX:-$root/build/wine}
+# Without this wine writes a line of diagnostics to standard error on every run.
+export WINEDEBUG=-all
+# No Mono or Gecko install prompt when the prefix is made, and no window: there is no display.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+
+# Debian's wine command prefers a 32-bit loader when one is installed, even one of a foreign
+# architecture that cannot run here: the 64-bit loader is taken directly when it is there.
+if [ -x /usr/lib/wine/wine64 ]; then
+    wine=/usr/lib/wine/wine64
+    export WINELOADER=$wine
+elif command -v wine >/dev/null; then
+    wine=wine
+else
+    echo "wine_run.sh: wine is not installed (Debian: wine)" >&2
+    exit 127
+fi
+
+# Making a prefix takes seconds; parallel tests wait for the one that makes it.
+ensure_prefix() {
+    [ -e "$WINEPREFIX/system.reg" ] && return 0
+    mkdir -p "$(dirname "$WINEPREFIX")"
+    (
+        flock 9
+        if [ ! -e "$WINEPREFIX/system.reg" ]; then
+            "$wine" cmd /c exit >/dev/null 2>&1 </dev/null
+            wineserver -w
+        fi
+    ) 9>"$WINEPREFIX.lock"
+}
+
+case ${1:-} in
+--warm)
+    ensure_prefix
+    wineserver -p
+    "$wine" cmd /c exit >/dev/null 2>&1 </dev/null
+    ;;
+--stop)
+    if [ -d "$WINEPREFIX" ]; then
+        wineserver -k 2>/dev/null || true
+    fi
+    ;;
+'' | -h | --help)
+    sed -n '2,9s/^# \{0,1\}//p' "${BASH_SOURCE[0]}" >&2
+    [ -n "${1:-}" ]
+    ;;
+*)
+    ensure_prefix
+    exec "$wine" "$@"
+    ;;
+esac
