@@ -2,11 +2,11 @@
 """Runs generated dialogues through two builds of varnosk and compares their whole transcripts.
 
 Each program is a command line: a path, or an emulator with its options and then the path
-("qemu-s390x -L /usr/s390x-linux-gnu build/s390x-linux/varnosk"). Each dialogue is one run in
-plain mode: its standard output, standard error and exit status must be the same byte for byte.
-The dialogues mix sensible answers, answers at the edges of what the stages take and junk, over
-one to four passes. A dialogue that differs is written to the findings folder with both
-transcripts, and the run fails.
+("qemu-aarch64 -L /usr/aarch64-linux-gnu build/aarch64-linux/varnosk"). Each dialogue is one
+run in plain mode: its standard output, standard error and exit status must be the same byte
+for byte. The dialogues mix sensible answers, answers at the edges of what the stages take and
+junk, over one to four passes. A dialogue that differs is written to the findings folder with
+both transcripts, and the run fails.
 
     compare_backends.py --first COMMAND --second COMMAND [--count N] [--seed S] [--findings DIR]
 """
