@@ -2,11 +2,16 @@
 #include "app/device_choice.hpp"
 #include "app/exit_status.hpp"
 #include "app/options.hpp"
+#include "app/records.hpp"
 
 int main(int argc, char** argv) {
     using namespace varnosk;
-    if (const app::Request request = app::read_arguments(argc, argv);
-        request.kind != app::Request::Kind::dialogue) {
+    const app::Request request = app::read_arguments(argc, argv);
+    if (request.kind == app::Request::Kind::csv || request.kind == app::Request::Kind::json) {
+        return app::run_records(request.kind == app::Request::Kind::csv ? app::RecordFormat::csv
+                                                                        : app::RecordFormat::json);
+    }
+    if (request.kind != app::Request::Kind::dialogue) {
         return app::answer(request);
     }
     app::ProcessConsole process;

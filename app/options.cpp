@@ -21,6 +21,10 @@ bool is_version(std::string_view argument) {
     return argument == "-V" || argument == "--version";
 }
 
+bool is_records(std::string_view argument) {
+    return argument == "--csv" || argument == "--json";
+}
+
 }  // namespace
 
 Request read_arguments(int argc, const char* const* argv) {
@@ -28,17 +32,20 @@ Request read_arguments(int argc, const char* const* argv) {
         return {};
     }
     const std::string_view first = argv[1];
-    if (!is_help(first) && !is_version(first)) {
+    if (!is_help(first) && !is_version(first) && !is_records(first)) {
         return {Request::Kind::wrong_argument, first};
     }
     if (argc > 2) {
         return {Request::Kind::wrong_argument, argv[2]};
     }
+    if (is_records(first)) {
+        return {first == "--csv" ? Request::Kind::csv : Request::Kind::json, {}};
+    }
     return {is_help(first) ? Request::Kind::help : Request::Kind::version, {}};
 }
 
 std::string help_text() {
-    return "Usage: varnosk [-h | --help | -V | --version]\n"
+    return "Usage: varnosk [-h | --help | -V | --version | --csv | --json]\n"
            "\n"
            "An interactive calculator for naked-eye astronomy. It asks for the local time,\n"
            "the time zone, the date and the longitude, and prints universal time, the Julian\n"
@@ -57,6 +64,15 @@ std::string help_text() {
            "  printf '22 0\\n-5\\n1997\\n6\\n16\\n75\\n1\\n5\\n40\\n2\\n'"
            " | varnosk > transcript.txt\n"
            "\n"
+           "Records for scripts: --csv or --json read the same answers and write, in place of\n"
+           "the transcript, one record per pass: the pass number, the answers as stored, the\n"
+           "results with the digits the transcript prints, and the fault that ended the pass.\n"
+           "  --csv   a header line, then one row per pass (RFC 4180, \"\\n\" line ends); a field\n"
+           "          that the pass did not reach is empty\n"
+           "  --json  one JSON object per line (JSON Lines); a field that the pass did not reach\n"
+           "          is left out, and +INF, -INF, +NAN, -NAN are strings\n"
+           "  printf '22 0\\n-5\\n1997\\n6\\n16\\n75\\n1\\n5\\n40\\n2\\n' | varnosk --csv\n"
+           "\n"
            "Environment:\n"
            "  NO_COLOR  set and not empty: terminal mode writes no colours\n"
            "  TERM      unset or \"dumb\": terminal mode writes no escape sequences at all\n"
@@ -68,6 +84,8 @@ std::string help_text() {
            "Options:\n"
            "  -h, --help     print this help and exit\n"
            "  -V, --version  print the version and exit\n"
+           "      --csv      one CSV row per pass in place of the transcript\n"
+           "      --json     one JSON line per pass in place of the transcript\n"
            "\n"
            "Exit status: 0 at the end of the dialogue, 1 when reading standard input or\n"
            "writing standard output or standard error failed, 2 for a wrong argument.\n"

@@ -8,13 +8,13 @@ namespace varnosk::app {
 
 /// What the command line asks for.
 struct Request {
-    enum class Kind { dialogue, help, version, wrong_argument };
+    enum class Kind { dialogue, help, version, wrong_argument, csv, json };
     Kind kind = Kind::dialogue;
     std::string_view argument;  ///< the argument that is wrong, for Kind::wrong_argument
 };
 
-/// No argument: the dialogue. One of -h, --help, -V, --version alone: that option. Anything
-/// else: the first argument that is not such a lone option is wrong.
+/// No argument: the dialogue. One of -h, --help, -V, --version, --csv, --json alone: that
+/// option. Anything else: the first argument that is not such a lone option is wrong.
 Request read_arguments(int argc, const char* const* argv);
 
 /// The usage that --help prints.

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds varnosk and redraws doc/records.png from its records (scripts/records_plot.py).
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+ensure_packages cmake g++ make python3-matplotlib
+
+cmake -S "$root" -B "$root/build/release" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$root/build/release" -j "$jobs" --target varnosk >/dev/null
+
+# Debian's interpreter, the one that sees the Debian packages.
+/usr/bin/python3 "$root/scripts/records_plot.py" --program "$root/build/release/varnosk" \
+    --output "$root/doc/records.png" "$@"
