@@ -1,6 +1,7 @@
 # The part every cross build to a Debian architecture shares; the toolchain file of a target sets
-# varnosk_target_triplet (aarch64-linux-gnu), varnosk_target_processor and varnosk_target_qemu
-# first. The compiler is Debian's cross compiler (g++-<triplet>), the libraries those of Debian
+# varnosk_target_triplet (aarch64-linux-gnu), varnosk_target_processor, varnosk_debian_architecture
+# (arm64, the package's architecture) and varnosk_target_qemu first, and may name the processor
+# that qemu emulates in varnosk_target_qemu_cpu (by default qemu's own, with every feature). The compiler is Debian's cross compiler (g++-<triplet>), the libraries those of Debian
 # multiarch (dpkg --add-architecture), and the tests run under qemu's user-mode emulator.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR ${varnosk_target_processor})
@@ -18,6 +19,11 @@ if(EXISTS ${varnosk_unpacked_root}/usr/include)
   string(APPEND CMAKE_CXX_FLAGS_INIT
          " -isystem ${varnosk_unpacked_root}/usr/include/${varnosk_target_triplet}"
          " -isystem ${varnosk_unpacked_root}/usr/include")
+  # The link takes MPFR and GMP by name (-lmpfr, the Debian package's shared library).
+  foreach(varnosk_directory usr/lib/${varnosk_target_triplet} lib/${varnosk_target_triplet})
+    string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT " -L${varnosk_unpacked_root}/${varnosk_directory}"
+           " -Wl,-rpath-link,${varnosk_unpacked_root}/${varnosk_directory}")
+  endforeach()
   set(varnosk_guest_library_path
       ${varnosk_unpacked_root}/usr/lib/${varnosk_target_triplet}:${varnosk_unpacked_root}/lib/${varnosk_target_triplet})
 endif()
@@ -34,7 +40,13 @@ set(ENV{PKG_CONFIG_LIBDIR}
 find_program(VARNOSK_QEMU_${varnosk_target_processor} ${varnosk_target_qemu} REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${VARNOSK_QEMU_${varnosk_target_processor}}
     -L /usr/${varnosk_target_triplet})
+if(varnosk_target_qemu_cpu)
+  list(APPEND CMAKE_CROSSCOMPILING_EMULATOR -cpu ${varnosk_target_qemu_cpu})
+endif()
 if(varnosk_guest_library_path)
   # libedit, loaded at run time by the line editor, from the unpacked packages.
   list(APPEND CMAKE_CROSSCOMPILING_EMULATOR -E LD_LIBRARY_PATH=${varnosk_guest_library_path})
 endif()
+# The scripts that run the program outside ctest (scripts/check_package.sh, the transcript
+# comparison) read the emulator from the cache.
+set(VARNOSK_EMULATOR "${CMAKE_CROSSCOMPILING_EMULATOR}" CACHE INTERNAL "the command that runs a target program here")

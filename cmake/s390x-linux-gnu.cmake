@@ -2,6 +2,7 @@
 # the byte order. Debian's cross compiler, the s390x libraries of Debian (multiarch, or unpacked
 # by scripts/common.sh); the tests run under qemu-s390x.
 set(varnosk_target_triplet s390x-linux-gnu)
+set(varnosk_debian_architecture s390x)
 set(varnosk_target_processor s390x)
 set(varnosk_target_qemu qemu-s390x)
 include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)

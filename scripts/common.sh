@@ -97,3 +97,40 @@ ensure_target_libraries() {
     rm -rf "$download"
     echo "$*" >"$unpacked/.packages"
 }
+
+# The cross builds: the Debian architecture, its GNU triplet (the cross compiler g++-<triplet>,
+# the toolchain file cmake/<triplet>.cmake), the libraries a build with the tests needs.
+declare -A cross_triplet=([arm64]=aarch64-linux-gnu [armhf]=arm-linux-gnueabihf
+    [s390x]=s390x-linux-gnu)
+cross_target_libraries=(libmpfr-dev libgmp-dev libgtest-dev libedit2)
+
+# Installs what the cross build to a Debian architecture needs: its compiler, qemu, its libraries.
+#   ensure_cross_build ARCH
+ensure_cross_build() {
+    local triplet=${cross_triplet[$1]}
+    ensure_packages "g++-$triplet" qemu-user
+    ensure_target_libraries "$1" "$triplet" "${cross_target_libraries[@]}"
+}
+
+# The Debian package of each architecture built here, by the workflow preset that makes it in the
+# build directory of its configure preset (build/<preset>).
+package_architectures=(amd64 arm64 armhf)
+declare -A package_workflow=([amd64]=package [arm64]=package-arm64 [armhf]=package-armhf)
+declare -A package_preset=([amd64]=release [arm64]=aarch64-linux [armhf]=armhf-linux)
+
+# The emulator that runs a build's programs here, one word a line; nothing for a native build.
+# A cross build's toolchain file records it in the cache (cmake/debian-cross.cmake).
+#   build_emulator BUILD_DIRECTORY
+build_emulator() {
+    local emulator
+    emulator=$(sed -n 's/^VARNOSK_EMULATOR:INTERNAL=//p' "$1/CMakeCache.txt")
+    if [ -n "$emulator" ]; then tr ';' '\n' <<<"$emulator"; fi
+}
+
+# The command that runs a build's program, as one line for a shell (emulator first).
+#   program_command BUILD_DIRECTORY
+program_command() {
+    local words=()
+    mapfile -t words < <(build_emulator "$1")
+    printf '%q ' "${words[@]}" "$1/varnosk"
+}

@@ -1,20 +1,24 @@
 #!/usr/bin/env python3
 """Runs generated dialogues through two builds of varnosk and compares their whole transcripts.
 
-Each dialogue is one run in plain mode: its standard output, standard error and exit status must
-be the same byte for byte. The dialogues mix sensible answers, answers at the edges of what the
-stages take and junk, over one to four passes. A dialogue that differs is written to the
-findings folder with both transcripts, and the run fails.
+Each program is a command line: a path, or an emulator with its options and then the path
+("qemu-aarch64 -L /usr/aarch64-linux-gnu build/aarch64-linux/varnosk"). Each dialogue is one
+run in plain mode: its standard output, standard error and exit status must be the same byte
+for byte. The dialogues mix sensible answers, answers at the edges of what the stages take and
+junk, over one to four passes. A dialogue that differs is written to the findings folder with
+both transcripts, and the run fails.
 
-    compare_backends.py --first PROGRAM --second PROGRAM [--count N] [--seed S] [--findings DIR]
+    compare_backends.py --first COMMAND --second COMMAND [--count N] [--seed S] [--findings DIR]
 """
 
 import argparse
 import concurrent.futures
 import os
 import random
+import shlex
 import subprocess
 import sys
+import time
 
 JUNK = ["x", ",", ".", "-.", "+.e5", "5e+x", "+IN5", "-NAN", "+NAN", "+INF", "-INF", "1e40",
         "-1e40", "2e4932", "0.2e4933", "1e-45", "340282356779733661637539395458142568448",
@@ -71,8 +75,8 @@ def dialogue(rng):
     return "\n".join(lines) + "\n"
 
 
-def run(program, text):
-    done = subprocess.run([program], input=text.encode(), capture_output=True, timeout=60)
+def run(command, text):
+    done = subprocess.run(command, input=text.encode(), capture_output=True, timeout=120)
     return done.returncode, done.stdout, done.stderr
 
 
@@ -94,12 +98,20 @@ def main():
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
     args = parser.parse_args()
 
-    jobs = [(args.first, args.second, args.seed * 1000003 + i) for i in range(args.count)]
+    first, second = shlex.split(args.first), shlex.split(args.second)
+    jobs = [(first, second, args.seed * 1000003 + i) for i in range(args.count)]
     differing = 0
     passes = 0
+    # How many dialogues reach the two reports on standard error that the x87 unit raises in
+    # hardware and the soft backend must raise alike.
+    faults = 0
+    domain_reports = 0
+    started = time.monotonic()
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
         for seed, text, one, two in pool.map(compare, jobs, chunksize=64):
             passes += one[1].count(b"      do again? 1=y 2=n")
+            faults += b"arithmetic fault: " in one[2]
+            domain_reports += b"sqrt: DOMAIN error" in one[2]
             if one != two:
                 differing += 1
                 os.makedirs(args.findings, exist_ok=True)
@@ -111,7 +123,9 @@ def main():
                         f.write(result[1])
                     with open(f"{base}.{name}.err", "wb") as f:
                         f.write(result[2] + f"exit status {result[0]}\n".encode())
-    print(f"{args.count} dialogues ({passes} passes) compared: {differing} differ"
+    print(f"{args.count} dialogues ({passes} passes; {faults} with an arithmetic fault, "
+          f"{domain_reports} with the square root's domain report) compared in "
+          f"{time.monotonic() - started:.0f} s: {differing} differ"
           + (f"; inputs and transcripts in {args.findings}" if differing else ""))
     return 1 if differing else 0
 

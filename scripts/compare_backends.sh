@@ -1,22 +1,40 @@
 #!/usr/bin/env bash
-# Builds varnosk on the x87 and on the soft backend and compares whole transcripts of the two
-# over generated dialogues (sensible, edge and junk answers, one to four passes each).
+# Builds varnosk by two configure presets and compares whole transcripts of the two over generated
+# dialogues (sensible, edge and junk answers, one to four passes each). A cross build's program
+# runs under its emulator.
 #
-#   scripts/compare_backends.sh [dialogues] [seed]      (default 100000 dialogues, seed 1)
+#   scripts/compare_backends.sh [--first PRESET] [--second PRESET] [dialogues] [seed]
 #
-# Builds the program of the presets release and soft (build/release, build/soft); a dialogue
-# that differs goes to build/compare-backends.
+# By default the presets release (the x87 backend) and soft, 100000 dialogues, seed 1; for
+# instance "--second s390x-linux 100000" compares the big-endian build with the x87 one. Each
+# program is built in build/<preset>; a dialogue that differs goes to build/compare-backends.
 set -euo pipefail
 # shellcheck source=scripts/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+first=release
+second=soft
+while [ $# -gt 0 ]; do
+    case $1 in
+    --first) first=$2; shift 2 ;;
+    --second) second=$2; shift 2 ;;
+    *) break ;;
+    esac
+done
 count=${1:-100000}
 seed=${2:-1}
 
 ensure_packages "${preset_packages[@]}"
-for preset in release soft; do
+for preset in "$first" "$second"; do
     (cd "$root" && cmake --preset "$preset" && cmake --build --preset "$preset" -j "$jobs" \
         --target varnosk) >/dev/null
 done
-python3 "$root/scripts/compare_backends.py" --first "$root/build/release/varnosk" \
-    --second "$root/build/soft/varnosk" --count "$count" --seed "$seed" \
-    --findings "$root/build/compare-backends" --jobs "$jobs"
+first_command=$(program_command "$root/build/$first")
+second_command=$(program_command "$root/build/$second")
+# An emulated program waits on qemu's translation now and then: twice as many dialogues at once as
+# cores keeps the cores busy (1,000 dialogues under qemu-aarch64 on 2 cores: 23 s, 20 s so).
+dialogue_jobs=$jobs
+if [ -n "$(build_emulator "$root/build/$first")$(build_emulator "$root/build/$second")" ]; then
+    dialogue_jobs=$((jobs * 2))
+fi
+python3 "$root/scripts/compare_backends.py" --first "$first_command" --second "$second_command" \
+    --count "$count" --seed "$seed" --findings "$root/build/compare-backends" --jobs "$dialogue_jobs"

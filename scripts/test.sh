@@ -3,25 +3,27 @@
 #   layers      every include of the program points down its layers (scripts/check_layers.py)
 #   release     a release build (the x87 backend), warnings as errors, every test through ctest
 #   soft        the same on the soft backend (MPFR), which other processors use
-#   aarch64     the aarch64 cross build, its tests run under qemu-aarch64
+#   aarch64     the aarch64 cross build, its tests run under qemu-aarch64, then its transcripts
+#               of generated dialogues against the x87 build's
+#   armhf       the same for the 32-bit ARM cross build, under qemu-arm
+#   s390x       the same for the big-endian cross build, under qemu-s390x
 #   sanitizers  the same under AddressSanitizer and UndefinedBehaviorSanitizer
-#   package     the Debian package: lintian, then the typical pass from the extracted package
+#   package     the Debian packages of amd64, arm64 and armhf: lintian, then the typical pass from
+#               each extracted package, under its emulator
 #   fuzz        a short run of each fuzz target (VARNOSK_FUZZ_SECONDS, default 30 s each)
-# and, run only when named:
-#   armhf       the 32-bit ARM cross build, its tests run under qemu-arm
-#   s390x       the big-endian cross build, its tests run under qemu-s390x
 #
-#   scripts/test.sh [stage...]      (default: every stage above but armhf and s390x, in order)
+#   scripts/test.sh [stage...]      (default: every stage above, in order)
 #
 # Each build stage is a workflow of CMakePresets.json (cmake --workflow --preset NAME). Each
-# stage says in a line or two what it ran and what came of it. The builds' output and the tests'
-# full output go to log files under build/logs/; a failure shows in full.
+# stage says in a line or two what it ran and what came of it, and the last line the time of
+# each. The builds' output and the tests' full output go to log files under build/logs/; a failure
+# shows in full. VARNOSK_COMPARE_DIALOGUES sets the dialogues compared per cross build (2000).
 set -euo pipefail
 # shellcheck source=scripts/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-default_stages=(layers release soft aarch64 sanitizers package fuzz)
-known_stages=("${default_stages[@]}" armhf s390x)
+default_stages=(layers release soft aarch64 armhf s390x sanitizers package fuzz)
+known_stages=("${default_stages[@]}")
 stages=("$@")
 [ ${#stages[@]} -eq 0 ] && stages=("${default_stages[@]}")
 for stage in "${stages[@]}"; do
@@ -36,18 +38,16 @@ wants() { [[ " ${stages[*]} " == *" $1 "* ]]; }
 packages=("${preset_packages[@]}")
 wants package && packages+=(lintian dpkg-dev file)
 wants fuzz && packages+=(clang libclang-rt-14-dev)
-wants aarch64 && packages+=(g++-aarch64-linux-gnu qemu-user)
-wants armhf && packages+=(g++-arm-linux-gnueabihf qemu-user)
-wants s390x && packages+=(g++-s390x-linux-gnu qemu-user)
 ensure_packages "${packages[@]}"
-target_libraries=(libmpfr-dev libgmp-dev libgtest-dev libedit2)
-if wants aarch64; then ensure_target_libraries arm64 aarch64-linux-gnu "${target_libraries[@]}"; fi
-if wants armhf; then ensure_target_libraries armhf arm-linux-gnueabihf "${target_libraries[@]}"; fi
-if wants s390x; then ensure_target_libraries s390x s390x-linux-gnu "${target_libraries[@]}"; fi
+# The package stage builds the arm64 and armhf packages from their cross builds.
+if wants aarch64 || wants package; then ensure_cross_build arm64; fi
+if wants armhf || wants package; then ensure_cross_build armhf; fi
+if wants s390x; then ensure_cross_build s390x; fi
 
 logs=$root/build/logs
 mkdir -p "$logs"
 started=$SECONDS
+times=()
 passed=0
 builds=()
 extras=()
@@ -77,6 +77,7 @@ workflow() {
 }
 
 for stage in "${stages[@]}"; do
+    stage_started=$SECONDS
     case $stage in
     layers)
         echo "== layers: every include points down the layers"
@@ -101,9 +102,18 @@ for stage in "${stages[@]}"; do
         preset=$stage-linux
         emulator=qemu-$stage
         [ "$stage" = armhf ] && emulator=qemu-arm
-        echo "== $stage: cmake --workflow --preset $preset, tests under $emulator"
+        echo "== $stage: cmake --workflow --preset $preset, tests under $emulator, transcripts against x87"
         CTEST_PARALLEL_LEVEL=$((jobs * 2)) workflow "$preset" "ctest under $emulator"
         builds+=("$stage")
+        # The same dialogues through this build and the x87 build (built here when the release
+        # stage has not run): their transcripts byte for byte.
+        log=$logs/$stage-transcripts.log
+        if ! "$root/scripts/compare_backends.sh" --first release --second "$preset" \
+                "${VARNOSK_COMPARE_DIALOGUES:-2000}" >"$log" 2>&1; then
+            cat "$log" >&2
+            exit 1
+        fi
+        echo "   transcripts against the x87 build: $(tail -n 1 "$log")"
         ;;
     sanitizers)
         echo "== sanitizers: the same under AddressSanitizer and UndefinedBehaviorSanitizer"
@@ -111,9 +121,8 @@ for stage in "${stages[@]}"; do
         builds+=(sanitizer)
         ;;
     package)
-        echo "== package: cpack -G DEB from the release build, lintian, the typical pass from dpkg -x"
-        workflow package
-        "$root/scripts/check_package.sh" --built "$root/build/release"
+        echo "== package: cpack -G DEB for amd64, arm64 and armhf, lintian, the typical pass from dpkg -x"
+        "$root/scripts/check_package.sh"
         extras+=("the package check")
         ;;
     fuzz)
@@ -123,6 +132,7 @@ for stage in "${stages[@]}"; do
         extras+=("the fuzz run")
         ;;
     esac
+    times+=("$stage $((SECONDS - stage_started)) s")
 done
 
 # The builds as "a, b and c", then the other checks, as one list.
@@ -141,3 +151,4 @@ for extra in "${extras[@]}"; do
     summary+="${summary:+, }$extra"
 done
 echo "== all passed in $((SECONDS - started)) s: $summary"
+echo "   the stages' times: $(printf '%s, ' "${times[@]}" | sed 's/, $//')"
