@@ -366,11 +366,12 @@ bool cannot_read_back(const Decimal& candidate, float magnitude) {
     const double scale = powers_of_ten[static_cast<std::size_t>(std::abs(power))];
     const double value =
         power >= 0 ? static_cast<double>(whole) * scale : static_cast<double>(whole) / scale;
-    // The halfway points to the neighbouring floats, exact in double.
-    const double low = (double{magnitude} + double{std::nextafter(magnitude, 0.0f)}) / 2;
-    const double high =
-        (double{magnitude} + double{std::nextafter(magnitude, std::numeric_limits<float>::max())}) /
-        2;
+    // The halfway points to the neighbouring floats, exact in double. The neighbours come from
+    // the bits (the magnitude is a positive normal float here): the C maths library's nextafter
+    // would load that library at every start.
+    const auto bits = std::bit_cast<std::uint32_t>(magnitude);
+    const double low = (double{magnitude} + double{std::bit_cast<float>(bits - 1)}) / 2;
+    const double high = (double{magnitude} + double{std::bit_cast<float>(bits + 1)}) / 2;
     // Far beyond the double's own error and the reader's rounding, far within the spacing.
     const double margin = (high - low) * 0x1p-20;
     return value < low - margin || value > high + margin;
