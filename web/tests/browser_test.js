@@ -1,0 +1,392 @@
+// The page in a real browser: headless chromium (Debian's, or the one named by CHROMIUM)
+// driven by puppeteer-core against the site served on 127.0.0.1 by a server that this test
+// starts and stops by its own process id. Each test saves a screenshot in build/web-test/.
+//
+//   node web/tests/browser_test.js SITE_DIR REFERENCE_DIR
+//
+// REFERENCE_DIR holds the native program's screens (reference_screen.py): typical.json for the
+// typical pass, bad.json for the pass with bad input, each taken before the last answer.
+'use strict';
+
+const childProcess = require('child_process');
+const fs = require('fs');
+const path = require('path');
+const puppeteer = require('puppeteer-core');
+
+const [siteDir, referenceDir] = process.argv.slice(2);
+const root = path.resolve(__dirname, '..', '..');
+const shots = path.join(root, 'build', 'web-test');
+const TOTAL_SECONDS = 240;
+const STEP_TIMEOUT_MS = 10000;
+
+const failures = [];
+let server = null;
+let browser = null;
+
+function stopAll() {
+  if (server && server.exitCode === null) {
+    server.kill('SIGTERM');
+  }
+}
+
+const deadline = setTimeout(() => {
+  console.error(`browser tests: not done after ${TOTAL_SECONDS} s`);
+  stopAll();
+  if (browser) {
+    browser.process()?.kill('SIGKILL');
+  }
+  process.exit(1);
+}, TOTAL_SECONDS * 1000);
+
+// The site on a free port of 127.0.0.1; resolves with the origin once the server listens.
+function startServer() {
+  server = childProcess.spawn(
+    'python3',
+    ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', siteDir],
+    { stdio: ['ignore', 'pipe', 'pipe'] }
+  );
+  return new Promise((resolve, reject) => {
+    let said = '';
+    server.stdout.on('data', (chunk) => {
+      said += chunk;
+      const found = /port (\d+)/.exec(said);
+      if (found) {
+        resolve(`http://127.0.0.1:${found[1]}`);
+      }
+    });
+    server.stderr.resume();
+    server.on('exit', () => reject(new Error('the server ended before it listened')));
+  });
+}
+
+function chromiumPath() {
+  if (process.env.CHROMIUM) {
+    return process.env.CHROMIUM;
+  }
+  for (const folder of (process.env.PATH || '').split(':')) {
+    for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
+      const candidate = path.join(folder, name);
+      if (fs.existsSync(candidate)) {
+        return candidate;
+      }
+    }
+  }
+  throw new Error('no chromium on PATH (set CHROMIUM)');
+}
+
+async function launch() {
+  const args = [
+    '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync',
+  ];
+  if (process.getuid?.() === 0) {
+    args.push('--no-sandbox'); // chromium will not start as root without it
+  }
+  return puppeteer.launch({ executablePath: chromiumPath(), headless: true, args });
+}
+
+// ---- One page, watched: requests to another origin and console errors fail the test ----
+
+async function openPage(origin, name, { viewport, expectErrors } = {}) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  const problems = [];
+  await page.setViewport(viewport || { width: 1000, height: 800 });
+  await page.setRequestInterception(true);
+  page.on('request', (request) => {
+    const url = request.url();
+    if (!url.startsWith(`${origin}/`) && !url.startsWith('data:')) {
+      problems.push(`a request to another origin: ${url}`);
+      request.abort();
+      return;
+    }
+    if (page.missing && url.endsWith(page.missing)) {
+      request.respond({ status: 404, contentType: 'text/plain', body: 'missing' });
+      return;
+    }
+    request.continue();
+  });
+  page.on('console', (message) => {
+    if (message.type() === 'error' && !expectErrors) {
+      problems.push(`console error: ${message.text()}`);
+    }
+  });
+  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
+  page.testName = name;
+  page.problems = problems;
+  page.context = context;
+  return page;
+}
+
+async function waitFor(page, condition, what, ...args) {
+  try {
+    await page.waitForFunction(condition, { timeout: STEP_TIMEOUT_MS, polling: 20 }, ...args);
+  } catch (error) {
+    throw new Error(`timed out waiting for ${what}`);
+  }
+}
+
+const waitingForLine = (page) =>
+  waitFor(page, () => window.varnoskPage.waiting(), 'the program to ask');
+
+const screenOf = (page) =>
+  page.evaluate(() => {
+    const names = ['black', 'red', 'green', 'brown', 'blue', 'magenta', 'cyan', 'white'];
+    const buffer = window.varnoskPage.terminal.buffer.active;
+    const rows = [];
+    for (let y = 0; y < 25; y += 1) {
+      const line = buffer.getLine(buffer.viewportY + y);
+      let text = '';
+      const colours = [];
+      for (let x = 0; x < 80; x += 1) {
+        const cell = line.getCell(x);
+        text += cell.getChars() || ' ';
+        if (cell.isFgDefault()) {
+          colours.push('default');
+        } else {
+          const colour = cell.getFgColor();
+          colours.push(colour < 8 ? names[colour] : `bright${names[colour - 8]}`);
+        }
+      }
+      rows.push({ text, colours });
+    }
+    return { rows, cursor: [buffer.cursorX, buffer.cursorY] };
+  });
+
+const screenText = async (page) => (await screenOf(page)).rows.map((row) => row.text).join('\n');
+
+function compareScreens(shown, reference) {
+  const differences = [];
+  for (let y = 0; y < 25; y += 1) {
+    const a = shown.rows[y];
+    const b = reference.rows[y];
+    if (a.text !== b.text) {
+      differences.push(`row ${y}: "${a.text.trimEnd()}" where the terminal shows "${b.text.trimEnd()}"`);
+    }
+    for (let x = 0; x < 80; x += 1) {
+      if (a.colours[x] !== b.colours[x]) {
+        differences.push(`row ${y} column ${x}: ${a.colours[x]}, not ${b.colours[x]}`);
+        break;
+      }
+    }
+  }
+  if (shown.cursor.join() !== reference.cursor.join()) {
+    differences.push(`the cursor at ${shown.cursor}, not ${reference.cursor}`);
+  }
+  return differences;
+}
+
+// Types each answer key by key, each once the program waits for it.
+async function typeAnswers(page, answers) {
+  for (const answer of answers) {
+    await waitingForLine(page);
+    await page.keyboard.type(answer, { delay: 5 });
+    await page.keyboard.press('Enter');
+  }
+}
+
+const readLines = (file) => fs.readFileSync(file, 'utf8').replace(/\n$/, '').split('\n');
+const typical = readLines(path.join(root, 'tests', 'transcripts', 'typical_pass.in'));
+const badInput = readLines(path.join(referenceDir, 'bad.in'));
+
+// Types a pass up to its last answer; the screen must then be the native program's.
+async function passLikeTheTerminal(page, answers, referenceName) {
+  await typeAnswers(page, answers.slice(0, -1));
+  await waitingForLine(page);
+  const reference = JSON.parse(fs.readFileSync(path.join(referenceDir, referenceName), 'utf8'));
+  const differences = compareScreens(await screenOf(page), reference);
+  if (differences.length > 0) {
+    throw new Error(`the screen differs from the terminal's:\n  ${differences.slice(0, 8).join('\n  ')}`);
+  }
+}
+
+const runEnded = (page, status) =>
+  waitFor(
+    page,
+    (wanted) => !window.varnoskPage.running && window.varnoskPage.lastStatus === wanted,
+    `the run to end with status ${status}`,
+    status
+  );
+
+const tests = {
+  async typical_pass(page, origin) {
+    await page.goto(`${origin}/index.html`);
+    await passLikeTheTerminal(page, typical, 'typical.json');
+    await page.screenshot({ path: path.join(shots, 'typical_pass.png') });
+    await page.keyboard.type(typical[typical.length - 1]);
+    await page.keyboard.press('Enter');
+    await runEnded(page, 0);
+    const text = await screenText(page);
+    if (!/^The run has ended \(exit status 0\)\. Press Enter/.test(text)) {
+      throw new Error(`the screen is not cleared with the end's line at its top:\n${text}`);
+    }
+  },
+
+  async bad_input(page, origin) {
+    await page.goto(`${origin}/index.html`);
+    await passLikeTheTerminal(page, badInput, 'bad.json');
+    await page.screenshot({ path: path.join(shots, 'bad_input.png') });
+    // Letters at the last question: the reading fails there, and the run ends as natively.
+    await page.keyboard.type(badInput[badInput.length - 1]);
+    await page.keyboard.press('Enter');
+    await runEnded(page, 0);
+  },
+
+  async earlier_answer_and_reload(page, origin) {
+    await page.goto(`${origin}/index.html`);
+    await page.evaluate(() => window.localStorage.clear());
+    await page.reload();
+    await typeAnswers(page, ['21 30', '-5']);
+    await page.reload(); // the answers stay in the browser's storage
+    await typeAnswers(page, ['7 15']);
+    await waitingForLine(page);
+    await page.keyboard.press('ArrowUp'); // the time zone's earlier answer, not the time's
+    let text = await screenText(page);
+    if (!/enter time zone in hours\s*\n-5\s*$/m.test(text)) {
+      throw new Error(`Up did not bring back the earlier time zone:\n${text}`);
+    }
+    await page.keyboard.press('Enter');
+    await waitFor(page, () => /enter year/.test(
+      window.varnoskPage.terminal.buffer.active.getLine(
+        window.varnoskPage.terminal.buffer.active.cursorY - 1).translateToString()),
+    'the next question');
+    // Editing: Home, Ctrl-U, Left and Backspace on the line typed.
+    await page.keyboard.type('19x97');
+    await page.keyboard.press('ArrowLeft');
+    await page.keyboard.press('ArrowLeft');
+    await page.keyboard.press('Backspace');
+    await page.keyboard.press('End');
+    await page.keyboard.press('Enter');
+    await waitFor(page, () => /enter month/.test(
+      window.varnoskPage.terminal.buffer.active.getLine(
+        window.varnoskPage.terminal.buffer.active.cursorY - 1).translateToString()),
+    'the month question after the edited year');
+    text = await screenText(page);
+    if (!/^1997\s*$/m.test(text)) {
+      throw new Error(`the edited line is not 1997:\n${text}`);
+    }
+    await page.keyboard.type('garbage');
+    await page.keyboard.down('Control');
+    await page.keyboard.press('KeyU');
+    await page.keyboard.up('Control');
+    await page.keyboard.type('6');
+    await page.keyboard.press('Enter');
+    await waitFor(page, () => /enter day/.test(
+      window.varnoskPage.terminal.buffer.active.getLine(
+        window.varnoskPage.terminal.buffer.active.cursorY - 1).translateToString()),
+    'the day question after Ctrl-U');
+    await page.screenshot({ path: path.join(shots, 'earlier_answer_and_reload.png') });
+  },
+
+  async break_key_then_new_run(page, origin) {
+    await page.goto(`${origin}/index.html`);
+    await typeAnswers(page, ['22 0']);
+    await waitingForLine(page);
+    await page.keyboard.type('-5');
+    await page.keyboard.down('Control');
+    await page.keyboard.press('KeyC');
+    await page.keyboard.up('Control');
+    await runEnded(page, 130);
+    const text = await screenText(page);
+    if (!/-5\^C\s*\nThe run has ended \(exit status 130\)/.test(text)) {
+      throw new Error(`Ctrl-C did not end the run as a terminal's break key:\n${text}`);
+    }
+    await page.screenshot({ path: path.join(shots, 'break_key.png') });
+    await page.keyboard.press('Enter');
+    await waitFor(page, () => window.varnoskPage.runs === 2 && window.varnoskPage.waiting(),
+      'a new run');
+    if (!/enter local time in hours,mins/.test(await screenText(page))) {
+      throw new Error('the new run does not ask the first question');
+    }
+    await page.screenshot({ path: path.join(shots, 'new_run.png') });
+  },
+
+  async pasted_script(page, origin) {
+    await page.goto(`${origin}/index.html`);
+    await waitingForLine(page);
+    // A long answer first (the hour, read as far as it goes), then the whole typical pass.
+    const script = `${'1'.repeat(100000)}\n${typical.join('\n')}\n`;
+    await page.evaluate((text) => window.varnoskPage.terminal.paste(text), script);
+    await waitFor(page, () => !window.varnoskPage.running || window.varnoskPage.waiting(),
+      'the pasted answers to be taken');
+    await page.screenshot({ path: path.join(shots, 'pasted_script.png') });
+    const state = await page.evaluate(() => ({
+      running: window.varnoskPage.running, status: window.varnoskPage.lastStatus,
+    }));
+    if (state.running || state.status !== 0) {
+      throw new Error(`the pasted script did not end the run: ${JSON.stringify(state)}`);
+    }
+  },
+
+  async phone(page, origin) {
+    await page.goto(`${origin}/index.html`);
+    await waitingForLine(page);
+    const widths = await page.evaluate(() => ({
+      page: document.documentElement.scrollWidth,
+      terminal: document.querySelector('.xterm-screen').getBoundingClientRect().width,
+    }));
+    if (widths.page > 390 || widths.terminal > 390) {
+      throw new Error(`the page is wider than the phone: ${JSON.stringify(widths)}`);
+    }
+    await page.tap('#terminal');
+    // The on-screen keyboard sends text input, not key presses.
+    for (const character of '22 0') {
+      await page.keyboard.sendCharacter(character);
+    }
+    await page.keyboard.press('Enter');
+    await waitFor(page, () => /enter time zone/.test(
+      window.varnoskPage.terminal.buffer.active.getLine(
+        window.varnoskPage.terminal.buffer.active.cursorY - 1).translateToString()),
+    'the time zone question after the typed time');
+    await page.screenshot({ path: path.join(shots, 'phone.png') });
+  },
+
+  async missing_program(page, origin) {
+    page.missing = '/varnosk.wasm';
+    await page.goto(`${origin}/index.html`);
+    await waitFor(page, () => window.varnoskPage.failure !== null, 'the failure to be told');
+    const said = await page.$eval('#status', (element) => element.textContent);
+    if (!/^varnosk could not be loaded: the file varnosk\.wasm is missing \(HTTP 404\)\.$/.test(said)) {
+      throw new Error(`the page says: "${said}"`);
+    }
+    await page.screenshot({ path: path.join(shots, 'missing_program.png') });
+  },
+};
+
+const options = {
+  phone: { viewport: { width: 390, height: 844, isMobile: true, hasTouch: true,
+    deviceScaleFactor: 2 } },
+  missing_program: { expectErrors: true }, // the browser reports the failed fetch itself
+};
+
+(async () => {
+  fs.mkdirSync(shots, { recursive: true });
+  const origin = await startServer();
+  browser = await launch();
+  for (const [name, test] of Object.entries(tests)) {
+    const page = await openPage(origin, name, options[name]);
+    const started = Date.now();
+    try {
+      await test(page, origin);
+      if (page.problems.length > 0) {
+        throw new Error(page.problems.join('\n  '));
+      }
+      console.log(`ok   ${name} (${Date.now() - started} ms)`);
+    } catch (error) {
+      failures.push(name);
+      console.log(`FAIL ${name}: ${error.message}`);
+      await page.screenshot({ path: path.join(shots, `${name}.failed.png`) }).catch(() => {});
+    }
+    await page.context.close();
+  }
+  await browser.close();
+  stopAll();
+  clearTimeout(deadline);
+  console.log(failures.length === 0 ? 'browser tests: all passed'
+    : `browser tests: ${failures.length} failed: ${failures.join(', ')}`);
+  process.exit(failures.length === 0 ? 0 : 1);
+})().catch((error) => {
+  console.error(`browser tests: ${error.stack || error}`);
+  stopAll();
+  process.exit(1);
+});
