@@ -336,7 +336,15 @@
   const host = {
     isTerminal: () => true,
     write: (descriptor, bytes) => {
-      terminal.write(bytes);
+      const page = window.varnoskPage;
+      if (page.bannerAt === undefined) {
+        page.bannerAt = null;
+        terminal.write(bytes, () => {
+          page.bannerAt = performance.now(); // since the page was opened
+        });
+      } else {
+        terminal.write(bytes);
+      }
       return 0;
     },
     question: (text) => {

@@ -8,10 +8,9 @@
 // typical pass, bad.json for the pass with bad input, each taken before the last answer.
 'use strict';
 
-const childProcess = require('child_process');
 const fs = require('fs');
 const path = require('path');
-const puppeteer = require('puppeteer-core');
+const { startServer, launch } = require('./harness');
 
 const [siteDir, referenceDir] = process.argv.slice(2);
 const root = path.resolve(__dirname, '..', '..');
@@ -24,8 +23,8 @@ let server = null;
 let browser = null;
 
 function stopAll() {
-  if (server && server.exitCode === null) {
-    server.kill('SIGTERM');
+  if (server) {
+    server.stop();
   }
 }
 
@@ -37,53 +36,6 @@ const deadline = setTimeout(() => {
   }
   process.exit(1);
 }, TOTAL_SECONDS * 1000);
-
-// The site on a free port of 127.0.0.1; resolves with the origin once the server listens.
-function startServer() {
-  server = childProcess.spawn(
-    'python3',
-    ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', siteDir],
-    { stdio: ['ignore', 'pipe', 'pipe'] }
-  );
-  return new Promise((resolve, reject) => {
-    let said = '';
-    server.stdout.on('data', (chunk) => {
-      said += chunk;
-      const found = /port (\d+)/.exec(said);
-      if (found) {
-        resolve(`http://127.0.0.1:${found[1]}`);
-      }
-    });
-    server.stderr.resume();
-    server.on('exit', () => reject(new Error('the server ended before it listened')));
-  });
-}
-
-function chromiumPath() {
-  if (process.env.CHROMIUM) {
-    return process.env.CHROMIUM;
-  }
-  for (const folder of (process.env.PATH || '').split(':')) {
-    for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
-      const candidate = path.join(folder, name);
-      if (fs.existsSync(candidate)) {
-        return candidate;
-      }
-    }
-  }
-  throw new Error('no chromium on PATH (set CHROMIUM)');
-}
-
-async function launch() {
-  const args = [
-    '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync',
-  ];
-  if (process.getuid?.() === 0) {
-    args.push('--no-sandbox'); // chromium will not start as root without it
-  }
-  return puppeteer.launch({ executablePath: chromiumPath(), headless: true, args });
-}
 
 // ---- One page, watched: requests to another origin and console errors fail the test ----
 
@@ -361,7 +313,8 @@ const options = {
 
 (async () => {
   fs.mkdirSync(shots, { recursive: true });
-  const origin = await startServer();
+  server = await startServer(siteDir);
+  const { origin } = server;
   browser = await launch();
   for (const [name, test] of Object.entries(tests)) {
     const page = await openPage(origin, name, options[name]);
