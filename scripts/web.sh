@@ -108,7 +108,7 @@ serve() {
 }
 
 dist() {
-    build
+    build >&2
     local name=varnosk-$(version)-web
     mkdir -p "$root/build/dist"
     local archive=$root/build/dist/$name.tar.gz
@@ -119,7 +119,7 @@ dist() {
 }
 
 bench() {
-    build
+    build >&2
     local native
     native=$(native_program)
     (cd "$root/web" && node tests/bench.js "$site" "$native")
