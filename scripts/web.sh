@@ -9,6 +9,7 @@
 #   scripts/web.sh bench   the speed and size figures (doc/performance.md)
 #   scripts/web.sh dist    packs the site as build/dist/varnosk-<version>-web.tar.gz
 set -euo pipefail
+# shellcheck source=scripts/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 site=$root/build/web
@@ -109,7 +110,8 @@ serve() {
 
 dist() {
     build >&2
-    local name=varnosk-$(version)-web
+    local name
+    name=varnosk-$(version)-web
     mkdir -p "$root/build/dist"
     local archive=$root/build/dist/$name.tar.gz
     # The same bytes for the same site: sorted names, no owners, the times of the version.

@@ -105,6 +105,18 @@ const screenOf = (page) =>
     return { rows, cursor: [buffer.cursorX, buffer.cursorY] };
   });
 
+// Waits until the line above the cursor (the question just asked) matches the pattern.
+const askedNext = (page, pattern, what) =>
+  waitFor(
+    page,
+    (source) => {
+      const buffer = window.varnoskPage.terminal.buffer.active;
+      return new RegExp(source).test(buffer.getLine(buffer.cursorY - 1).translateToString());
+    },
+    what,
+    pattern
+  );
+
 const screenText = async (page) => (await screenOf(page)).rows.map((row) => row.text).join('\n');
 
 function compareScreens(shown, reference) {
@@ -128,6 +140,12 @@ function compareScreens(shown, reference) {
   return differences;
 }
 
+async function control(page, key) {
+  await page.keyboard.down('Control');
+  await page.keyboard.press(key);
+  await page.keyboard.up('Control');
+}
+
 // Types each answer key by key, each once the program waits for it.
 async function typeAnswers(page, answers) {
   for (const answer of answers) {
@@ -141,17 +159,6 @@ const readLines = (file) => fs.readFileSync(file, 'utf8').replace(/\n$/, '').spl
 const typical = readLines(path.join(root, 'tests', 'transcripts', 'typical_pass.in'));
 const badInput = readLines(path.join(referenceDir, 'bad.in'));
 
-// Types a pass up to its last answer; the screen must then be the native program's.
-async function passLikeTheTerminal(page, answers, referenceName) {
-  await typeAnswers(page, answers.slice(0, -1));
-  await waitingForLine(page);
-  const reference = JSON.parse(fs.readFileSync(path.join(referenceDir, referenceName), 'utf8'));
-  const differences = compareScreens(await screenOf(page), reference);
-  if (differences.length > 0) {
-    throw new Error(`the screen differs from the terminal's:\n  ${differences.slice(0, 8).join('\n  ')}`);
-  }
-}
-
 const runEnded = (page, status) =>
   waitFor(
     page,
@@ -160,28 +167,36 @@ const runEnded = (page, status) =>
     status
   );
 
+// Types a pass key by key up to its last answer: the screen must then be the native program's,
+// cell by cell. The last answer ends the run.
+async function passLikeTheTerminal(page, origin, answers, name) {
+  await page.goto(`${origin}/index.html`);
+  await typeAnswers(page, answers.slice(0, -1));
+  await waitingForLine(page);
+  const reference = JSON.parse(fs.readFileSync(path.join(referenceDir, `${name}.json`), 'utf8'));
+  const differences = compareScreens(await screenOf(page), reference);
+  if (differences.length > 0) {
+    throw new Error(`the screen differs from the terminal's:\n  ${differences.slice(0, 8).join('\n  ')}`);
+  }
+  await page.screenshot({ path: path.join(shots, `${page.testName}.png`) });
+  await page.keyboard.type(answers[answers.length - 1]);
+  await page.keyboard.press('Enter');
+  await runEnded(page, 0);
+}
+
 const tests = {
   async typical_pass(page, origin) {
-    await page.goto(`${origin}/index.html`);
-    await passLikeTheTerminal(page, typical, 'typical.json');
-    await page.screenshot({ path: path.join(shots, 'typical_pass.png') });
-    await page.keyboard.type(typical[typical.length - 1]);
-    await page.keyboard.press('Enter');
-    await runEnded(page, 0);
+    await passLikeTheTerminal(page, origin, typical, 'typical');
     const text = await screenText(page);
     if (!/^The run has ended \(exit status 0\)\. Press Enter/.test(text)) {
       throw new Error(`the screen is not cleared with the end's line at its top:\n${text}`);
     }
   },
 
+  // An empty line, a number too large, then letters at the last question, where the reading
+  // fails and the run ends as it does natively.
   async bad_input(page, origin) {
-    await page.goto(`${origin}/index.html`);
-    await passLikeTheTerminal(page, badInput, 'bad.json');
-    await page.screenshot({ path: path.join(shots, 'bad_input.png') });
-    // Letters at the last question: the reading fails there, and the run ends as natively.
-    await page.keyboard.type(badInput[badInput.length - 1]);
-    await page.keyboard.press('Enter');
-    await runEnded(page, 0);
+    await passLikeTheTerminal(page, origin, badInput, 'bad');
   },
 
   async earlier_answer_and_reload(page, origin) {
@@ -198,36 +213,37 @@ const tests = {
       throw new Error(`Up did not bring back the earlier time zone:\n${text}`);
     }
     await page.keyboard.press('Enter');
-    await waitFor(page, () => /enter year/.test(
-      window.varnoskPage.terminal.buffer.active.getLine(
-        window.varnoskPage.terminal.buffer.active.cursorY - 1).translateToString()),
-    'the next question');
-    // Editing: Home, Ctrl-U, Left and Backspace on the line typed.
-    await page.keyboard.type('19x97');
+    await askedNext(page, 'enter year', 'the next question');
+    // Editing the line typed: Left, Backspace, Home, a key in the middle, End.
+    await page.keyboard.type('9x97');
     await page.keyboard.press('ArrowLeft');
     await page.keyboard.press('ArrowLeft');
     await page.keyboard.press('Backspace');
+    await page.keyboard.press('Home');
+    await page.keyboard.type('1');
     await page.keyboard.press('End');
     await page.keyboard.press('Enter');
-    await waitFor(page, () => /enter month/.test(
-      window.varnoskPage.terminal.buffer.active.getLine(
-        window.varnoskPage.terminal.buffer.active.cursorY - 1).translateToString()),
-    'the month question after the edited year');
+    await askedNext(page, 'enter month', 'the month question after the edited year');
     text = await screenText(page);
     if (!/^1997\s*$/m.test(text)) {
       throw new Error(`the edited line is not 1997:\n${text}`);
     }
     await page.keyboard.type('garbage');
-    await page.keyboard.down('Control');
-    await page.keyboard.press('KeyU');
-    await page.keyboard.up('Control');
+    await control(page, 'KeyU');
     await page.keyboard.type('6');
     await page.keyboard.press('Enter');
-    await waitFor(page, () => /enter day/.test(
-      window.varnoskPage.terminal.buffer.active.getLine(
-        window.varnoskPage.terminal.buffer.active.cursorY - 1).translateToString()),
-    'the day question after Ctrl-U');
+    await askedNext(page, 'enter day', 'the day question after Ctrl-U');
     await page.screenshot({ path: path.join(shots, 'earlier_answer_and_reload.png') });
+    // Forgotten, the answers are gone for good, a reload included.
+    await page.click('#forget');
+    await page.reload();
+    await typeAnswers(page, ['7 15']);
+    await waitingForLine(page);
+    await page.keyboard.press('ArrowUp');
+    text = await screenText(page);
+    if (!/enter time zone in hours\s*\n\s*$/m.test(text)) {
+      throw new Error(`an answer is still recalled after forgetting:\n${text}`);
+    }
   },
 
   async break_key_then_new_run(page, origin) {
@@ -235,9 +251,7 @@ const tests = {
     await typeAnswers(page, ['22 0']);
     await waitingForLine(page);
     await page.keyboard.type('-5');
-    await page.keyboard.down('Control');
-    await page.keyboard.press('KeyC');
-    await page.keyboard.up('Control');
+    await control(page, 'KeyC');
     await runEnded(page, 130);
     const text = await screenText(page);
     if (!/-5\^C\s*\nThe run has ended \(exit status 130\)/.test(text)) {
@@ -286,10 +300,7 @@ const tests = {
       await page.keyboard.sendCharacter(character);
     }
     await page.keyboard.press('Enter');
-    await waitFor(page, () => /enter time zone/.test(
-      window.varnoskPage.terminal.buffer.active.getLine(
-        window.varnoskPage.terminal.buffer.active.cursorY - 1).translateToString()),
-    'the time zone question after the typed time');
+    await askedNext(page, 'enter time zone', 'the time zone question after the typed time');
     await page.screenshot({ path: path.join(shots, 'phone.png') });
   },
 
@@ -313,6 +324,9 @@ const options = {
 
 (async () => {
   fs.mkdirSync(shots, { recursive: true });
+  for (const stale of fs.readdirSync(shots).filter((name) => name.endsWith('.failed.png'))) {
+    fs.rmSync(path.join(shots, stale));
+  }
   server = await startServer(siteDir);
   const { origin } = server;
   browser = await launch();
