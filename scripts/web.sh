@@ -79,9 +79,12 @@ reference_screens() {
     mkdir -p "$folder"
     /usr/bin/python3 "$root/web/tests/reference_screen.py" "$program" \
         "$root/tests/transcripts/typical_pass.in" >"$folder/typical.json"
-    cp "$root/web/tests/bad_input.in" "$folder/bad.in"
-    /usr/bin/python3 "$root/web/tests/reference_screen.py" "$program" "$folder/bad.in" \
-        >"$folder/bad.json"
+    local name
+    for name in bad_input fault; do
+        cp "$root/web/tests/$name.in" "$folder/$name.in"
+        /usr/bin/python3 "$root/web/tests/reference_screen.py" "$program" "$folder/$name.in" \
+            >"$folder/$name.json"
+    done
     echo "$folder"
 }
 

@@ -4,8 +4,9 @@
 //
 //   node web/tests/browser_test.js SITE_DIR REFERENCE_DIR
 //
-// REFERENCE_DIR holds the native program's screens (reference_screen.py): typical.json for the
-// typical pass, bad.json for the pass with bad input, each taken before the last answer.
+// REFERENCE_DIR holds the native program's screens (reference_screen.py), each taken before the
+// last answer: typical.json for the typical pass, bad_input.json and fault.json for the passes
+// of web/tests/bad_input.in and fault.in.
 'use strict';
 
 const fs = require('fs');
@@ -157,7 +158,8 @@ async function typeAnswers(page, answers) {
 
 const readLines = (file) => fs.readFileSync(file, 'utf8').replace(/\n$/, '').split('\n');
 const typical = readLines(path.join(root, 'tests', 'transcripts', 'typical_pass.in'));
-const badInput = readLines(path.join(referenceDir, 'bad.in'));
+const badInput = readLines(path.join(referenceDir, 'bad_input.in'));
+const fault = readLines(path.join(referenceDir, 'fault.in'));
 
 const runEnded = (page, status) =>
   waitFor(
@@ -196,7 +198,13 @@ const tests = {
   // An empty line, a number too large, then letters at the last question, where the reading
   // fails and the run ends as it does natively.
   async bad_input(page, origin) {
-    await passLikeTheTerminal(page, origin, badInput, 'bad');
+    await passLikeTheTerminal(page, origin, badInput, 'bad_input');
+  },
+
+  // No planet chosen: the arithmetic fault's report on standard error, shown as a terminal
+  // shows it.
+  async fault_report(page, origin) {
+    await passLikeTheTerminal(page, origin, fault, 'fault');
   },
 
   async earlier_answer_and_reload(page, origin) {
