@@ -45,17 +45,6 @@ std::size_t read_some(int descriptor, char* buffer, std::size_t size, int& error
 /// Whether the descriptor is a terminal.
 bool is_terminal(int descriptor);
 
-// ---- The question asked next (the browser port) ----
-// The browser's page edits the line itself and keeps the earlier answers of each question: it
-// learns from the program which question the next line answers. Other systems have nobody to
-// tell (their line editor gets the question from the console).
-#if defined(__EMSCRIPTEN__)
-/// Tells the reader of the descriptor which question its next line answers.
-void announce_question(int descriptor, std::string_view question);
-#else
-inline void announce_question(int /*descriptor*/, std::string_view /*question*/) {}
-#endif
-
 // ---- The terminal's settings ----
 // One set of settings is kept, for the terminal that the line editor reads from.
 
@@ -115,5 +104,16 @@ void make_parent_folders(const std::string& path);
 /// Replaces the file at the path with one (mode 0600) that holds the bytes, written to disk
 /// under another name first and then renamed over it; false, the file as it was, on failure.
 bool replace_file(const std::string& path, std::string_view bytes);
+
+// ---- The question asked next (the browser port) ----
+// The browser's page edits the line itself and keeps the earlier answers of each question: it
+// learns from the program which question the next line answers. Other systems have nobody to
+// tell (their line editor gets the question from the console).
+#if defined(__EMSCRIPTEN__)
+/// Tells the reader of the descriptor which question its next line answers.
+void announce_question(int descriptor, std::string_view question);
+#else
+inline void announce_question(int /*descriptor*/, std::string_view /*question*/) {}
+#endif
 
 }  // namespace varnosk::platform
