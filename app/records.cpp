@@ -2,7 +2,6 @@
 #include "app/records.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cassert>
 #include <charconv>
 #include <cmath>
@@ -15,6 +14,7 @@
 #include "console/number_format.hpp"
 #include "console/number_read.hpp"
 #include "console/plain_device.hpp"
+#include "numeric/bit_cast.hpp"
 #include "numeric/faults.hpp"
 #include "platform/platform.hpp"
 
@@ -128,7 +128,7 @@ constexpr std::size_t word_size = sizeof(std::uint64_t);
 constexpr std::uint64_t last_word(std::string_view text) {
     std::array<char, word_size> chars{};
     std::copy_n(text.end() - word_size, word_size, chars.begin());
-    return std::bit_cast<std::uint64_t>(chars);
+    return varnosk::bit_cast<std::uint64_t>(chars);
 }
 
 constexpr bool ends_like_a_number(std::string_view text) {
@@ -369,9 +369,9 @@ bool cannot_read_back(const Decimal& candidate, float magnitude) {
     // The halfway points to the neighbouring floats, exact in double. The neighbours come from
     // the bits (the magnitude is a positive normal float here): the C maths library's nextafter
     // would load that library at every start.
-    const auto bits = std::bit_cast<std::uint32_t>(magnitude);
-    const double low = (double{magnitude} + double{std::bit_cast<float>(bits - 1)}) / 2;
-    const double high = (double{magnitude} + double{std::bit_cast<float>(bits + 1)}) / 2;
+    const auto bits = varnosk::bit_cast<std::uint32_t>(magnitude);
+    const double low = (double{magnitude} + double{varnosk::bit_cast<float>(bits - 1)}) / 2;
+    const double high = (double{magnitude} + double{varnosk::bit_cast<float>(bits + 1)}) / 2;
     // Far beyond the double's own error and the reader's rounding, far within the spacing.
     const double margin = (high - low) * 0x1p-20;
     return value < low - margin || value > high + margin;

@@ -12,7 +12,17 @@ include(/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
 # C++ exceptions are off by default in emscripten; the program reports errors with them.
 set(CMAKE_CXX_FLAGS_INIT -fexceptions)
 # The exit status reaches node only when the runtime exits with main; memory grows as needed.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-fexceptions -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1")
+# Standard input is read through the host calls of platform/browser.cpp
+# (web/platform_library.js): in the page a read waits for a line, through Asyncify, which is
+# kept out of MPFR and GMP (instrumented, they run about twice as slowly, and never wait).
+# Under node, the streams of the process are the host (web/node_host.js).
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-fexceptions -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1 \
+-sASYNCIFY -sASYNCIFY_IMPORTS=varnosk_host_read \
+-sASYNCIFY_REMOVE=mpfr_*,__gmp* \
+--js-library ${varnosk_source_dir}/web/platform_library.js \
+--pre-js ${varnosk_source_dir}/web/node_host.js")
+# The page edits the line itself (editing/browser): no libedit, nor its header.
+set(VARNOSK_HAVE_HISTEDIT 1 CACHE INTERNAL "no libedit in a browser: the page edits the line")
 # Optimised links run emscripten's JavaScript optimiser, which needs node's acorn (Debian keeps
 # it outside node's own search path).
 set(CMAKE_CXX_LINKER_LAUNCHER env NODE_PATH=/usr/share/nodejs)

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "numeric/bit_cast.hpp"
+
 namespace varnosk::console {
 
 namespace {
@@ -65,7 +67,7 @@ bool exact_fixed(double magnitude, int precision, char* out, std::size_t& size,
     if (precision >= significant_digit_limit) {
         return false;
     }
-    const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+    const auto bits = varnosk::bit_cast<std::uint64_t>(magnitude);
     const auto biased_exponent = static_cast<int>(bits >> 52);
     std::uint64_t significand = bits & ((std::uint64_t{1} << 52) - 1);
     int exponent = -1074;

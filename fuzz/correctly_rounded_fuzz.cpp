@@ -1,7 +1,6 @@
 // The correctly rounded sine, cosine and arc tangent on arbitrary argument bits: each must give
 // MPFR's value bit for bit. The first eight bytes are the argument; a ninth byte, when there is
 // one, scales it by a power of two so that the fuzzer reaches every binade from few bytes.
-#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "numeric/bit_cast.hpp"
 #include "support/correctly_rounded_sweep.hpp"
 
 namespace {
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::uint64_t bits = 0;
     std::memcpy(&bits, data, sizeof bits);
-    double argument = std::bit_cast<double>(bits);
+    double argument = varnosk::bit_cast<double>(bits);
     if (size >= 9 && std::isfinite(argument)) {
         argument = std::ldexp(argument, static_cast<int>(data[8]) - 128);
     }

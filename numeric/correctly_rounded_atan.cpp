@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "numeric/bit_cast.hpp"
 #include "numeric/correctly_rounded.hpp"
 #include "numeric/correctly_rounded_fixed.hpp"
 
@@ -174,7 +175,7 @@ struct GridBinade {
 };
 
 constexpr double power_of_two(int power) {
-    return std::bit_cast<double>(static_cast<uint64_t>(1023 + power) << 52);
+    return varnosk::bit_cast<double>(static_cast<uint64_t>(1023 + power) << 52);
 }
 
 // The binade's scales, looked up rather than computed, which keeps the path free of branches.
@@ -210,8 +211,8 @@ constexpr double ninth_110 = 0x1p110 / 9;
     const __m128i cut = _mm_and_si128(rounded, _mm_set_epi64x(0, -(std::int64_t{1} << 45)));
     return _mm_cvtsd_f64(_mm_castsi128_pd(cut));
 #else
-    const uint64_t bits = std::bit_cast<uint64_t>(x);
-    return std::bit_cast<double>(((bits + (uint64_t{1} << 44)) >> 45) << 45);
+    const uint64_t bits = varnosk::bit_cast<uint64_t>(x);
+    return varnosk::bit_cast<double>(((bits + (uint64_t{1} << 44)) >> 45) << 45);
 #endif
 }
 
@@ -318,7 +319,7 @@ ExtendedBits correctly_rounded_atan(double value) {
         return magnitude != magnitude ? exact_arc_tangent(value) : widen(value);
     }
     ExtendedBits rounded;
-    const uint64_t bits = std::bit_cast<uint64_t>(magnitude);
+    const uint64_t bits = varnosk::bit_cast<uint64_t>(magnitude);
     if (bits - grid_low_bits <= grid_high_bits - grid_low_bits) {
         // Values on the grid lie above 2^-9.1: their high word is never 0, their shift at most 10.
         const Approximation grid = grid_arc_tangent(magnitude, bits);

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstdint>
 
+#include "numeric/bit_cast.hpp"
 #include "numeric/extended_bits.hpp"
 #include "numeric/uint128.hpp"
 
@@ -191,7 +192,7 @@ struct Decomposed {
 };
 
 inline Decomposed decompose(double magnitude) {
-    const auto bits = std::bit_cast<uint64_t>(magnitude);
+    const auto bits = varnosk::bit_cast<uint64_t>(magnitude);
     const auto biased = static_cast<int>(bits >> 52);
     const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
     if (biased == 0) {

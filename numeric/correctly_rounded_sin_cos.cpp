@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "numeric/bit_cast.hpp"
 #include "numeric/correctly_rounded.hpp"
 #include "numeric/correctly_rounded_fixed.hpp"
 
@@ -273,7 +274,7 @@ constinit thread_local SineCosineMemo memo{};
 // The reduction and the common part of the quick evaluation into a new entry, for
 // 2^-32 <= |x| < 2^53.
 void start_entry(double radians, double magnitude, SineCosineMemo::Entry& entry) {
-    entry.argument_bits = std::bit_cast<uint64_t>(radians);
+    entry.argument_bits = varnosk::bit_cast<uint64_t>(radians);
     entry.has_sine = false;
     entry.has_cosine = false;
     entry.has_common = false;
@@ -318,8 +319,8 @@ void start_entry(double radians, double magnitude, SineCosineMemo::Entry& entry)
     if (!(magnitude < reduction_limit) || magnitude < trigonometric_tiny) {
         return accurate_sine_or_cosine_of(radians, function);
     }
-    SineCosineMemo::Entry& entry = memo.entry_of(std::bit_cast<uint64_t>(radians));
-    if (entry.argument_bits != std::bit_cast<uint64_t>(radians)) {
+    SineCosineMemo::Entry& entry = memo.entry_of(varnosk::bit_cast<uint64_t>(radians));
+    if (entry.argument_bits != varnosk::bit_cast<uint64_t>(radians)) {
         start_entry(radians, magnitude, entry);
     } else if (cosine ? entry.has_cosine : entry.has_sine) {
         return cosine ? entry.cosine : entry.sine;

@@ -1,13 +1,13 @@
 // The numeric model's two value types: the stored 32-bit real and the extended-precision step.
 #pragma once
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
 #include "numeric/backend_soft.hpp"
 #include "numeric/backend_x87.hpp"
+#include "numeric/bit_cast.hpp"
 #include "numeric/extended_bits.hpp"
 #include "numeric/faults.hpp"
 
@@ -28,7 +28,9 @@ class Real32 {
     [[nodiscard]] constexpr float value() const { return v_; }
     /// The value widened exactly, as the "%f" conversions take it.
     [[nodiscard]] constexpr double widened() const { return static_cast<double>(v_); }
-    [[nodiscard]] constexpr std::uint32_t bits() const { return std::bit_cast<std::uint32_t>(v_); }
+    [[nodiscard]] constexpr std::uint32_t bits() const {
+        return varnosk::bit_cast<std::uint32_t>(v_);
+    }
 
   private:
     float v_ = 0.0f;

@@ -5,6 +5,8 @@
 #include <bit>
 #include <cassert>
 
+#include "numeric/bit_cast.hpp"
+
 namespace varnosk::numeric {
 
 namespace {
@@ -126,11 +128,11 @@ typename F::Bits narrow_binary(ExtendedBits value, Rounding rounding) {
 }  // namespace
 
 ExtendedBits widen(float value) {
-    return widen_binary<Binary32>(std::bit_cast<std::uint32_t>(value));
+    return widen_binary<Binary32>(varnosk::bit_cast<std::uint32_t>(value));
 }
 
 ExtendedBits widen(double value) {
-    return widen_binary<Binary64>(std::bit_cast<std::uint64_t>(value));
+    return widen_binary<Binary64>(varnosk::bit_cast<std::uint64_t>(value));
 }
 
 ExtendedBits widen(std::int64_t value) {
@@ -155,11 +157,11 @@ ExtendedBits exact_power_of_ten(int exponent) {
 }
 
 float narrow_to_float(ExtendedBits value, Rounding rounding) {
-    return std::bit_cast<float>(narrow_binary<Binary32>(value, rounding));
+    return varnosk::bit_cast<float>(narrow_binary<Binary32>(value, rounding));
 }
 
 double narrow_to_double(ExtendedBits value) {
-    return std::bit_cast<double>(narrow_binary<Binary64>(value, Rounding::to_nearest_even));
+    return varnosk::bit_cast<double>(narrow_binary<Binary64>(value, Rounding::to_nearest_even));
 }
 
 std::int64_t whole_part(ExtendedBits value) {

@@ -105,4 +105,15 @@ void make_parent_folders(const std::string& path);
 /// under another name first and then renamed over it; false, the file as it was, on failure.
 bool replace_file(const std::string& path, std::string_view bytes);
 
+// ---- The question asked next (the browser port) ----
+// The browser's page edits the line itself and keeps the earlier answers of each question: it
+// learns from the program which question the next line answers. Other systems have nobody to
+// tell (their line editor gets the question from the console).
+#if defined(__EMSCRIPTEN__)
+/// Tells the reader of the descriptor which question its next line answers.
+void announce_question(int descriptor, std::string_view question);
+#else
+inline void announce_question(int /*descriptor*/, std::string_view /*question*/) {}
+#endif
+
 }  // namespace varnosk::platform

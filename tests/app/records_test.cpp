@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -18,6 +17,7 @@
 #include "app/dialogue.hpp"
 #include "app/options.hpp"
 #include "console/number_read.hpp"
+#include "numeric/bit_cast.hpp"
 #include "support/capture.hpp"
 
 namespace {
@@ -199,7 +199,7 @@ TEST(ShortestDecimal, ReadsBackThroughTheProgramsReader) {
         }
     }
     for (const std::uint32_t bits : patterns) {
-        const float value = std::bit_cast<float>(bits);
+        const float value = varnosk::bit_cast<float>(bits);
         if (!std::isfinite(value)) {
             continue;
         }

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +13,7 @@
 #include <string_view>
 
 #include "console/console.hpp"
+#include "numeric/bit_cast.hpp"
 #include "numeric/extended.hpp"
 #include "support/capture.hpp"
 
@@ -133,7 +133,7 @@ TEST(FixedFormat, AgreesWithTheLibraryBelowEighteenDigits) {
     int compared = 0;
     for (int i = 0; i < 300000; ++i) {
         const auto bits = static_cast<std::uint32_t>(random());
-        const float value = std::bit_cast<float>(bits);
+        const float value = varnosk::bit_cast<float>(bits);
         if (!std::isfinite(value) || std::fabs(value) >= 1e18f) {
             continue;
         }

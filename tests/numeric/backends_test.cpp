@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +13,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include "numeric/bit_cast.hpp"
 
 namespace {
 
@@ -104,9 +105,9 @@ class Operands {
                 return {random_(), static_cast<std::uint16_t>(random_())};
             case 1:
                 return varnosk::numeric::widen(
-                    std::bit_cast<float>(static_cast<std::uint32_t>(random_())));
+                    varnosk::bit_cast<float>(static_cast<std::uint32_t>(random_())));
             case 2:
-                return of(std::bit_cast<double>(random_()));
+                return of(varnosk::bit_cast<double>(random_()));
             case 3: {
                 ExtendedBits near = specials_[random_() % specials_.size()];
                 near.significand += random_() % 5 - 2;
@@ -191,11 +192,11 @@ TEST(Backends, MathematicalFunctions) {
                                      0x1.fffffffffffffp52,
                                      -0x1.fffffffffffffp52,
                                      1e16,
-                                     std::bit_cast<double>(0x7FF0000000000000ull),
-                                     std::bit_cast<double>(0xFFF0000000000000ull),
-                                     std::bit_cast<double>(0x7FF8000000000000ull),
-                                     std::bit_cast<double>(0xFFF8000000000000ull),
-                                     std::bit_cast<double>(0x7FF4000000000000ull),
+                                     varnosk::bit_cast<double>(0x7FF0000000000000ull),
+                                     varnosk::bit_cast<double>(0xFFF0000000000000ull),
+                                     varnosk::bit_cast<double>(0x7FF8000000000000ull),
+                                     varnosk::bit_cast<double>(0xFFF8000000000000ull),
+                                     varnosk::bit_cast<double>(0x7FF4000000000000ull),
                                      0x1p-1074,
                                      -0x1p-1074,
                                      1.0,
@@ -208,7 +209,7 @@ TEST(Backends, MathematicalFunctions) {
     for (long i = 0; i < random_count(300000); ++i) {
         switch (i % 4) {
             case 0:
-                arguments.push_back(std::bit_cast<double>(random()));
+                arguments.push_back(varnosk::bit_cast<double>(random()));
                 break;
             case 1:
                 arguments.push_back(angles(random));
@@ -217,8 +218,8 @@ TEST(Backends, MathematicalFunctions) {
                 // Next to a multiple of a quarter turn, where the sine or cosine is near zero.
                 const double turns = static_cast<double>(random() % 20000) - 10000.0;
                 const double near = turns * 1.5707963267948966;
-                arguments.push_back(
-                    std::bit_cast<double>(std::bit_cast<std::uint64_t>(near) + random() % 64 - 32));
+                arguments.push_back(varnosk::bit_cast<double>(
+                    varnosk::bit_cast<std::uint64_t>(near) + random() % 64 - 32));
                 break;
             }
             default:
@@ -227,7 +228,7 @@ TEST(Backends, MathematicalFunctions) {
         }
     }
     for (const double argument : arguments) {
-        varnosk::backend_comparison::compare_functions(std::bit_cast<std::uint64_t>(argument),
+        varnosk::backend_comparison::compare_functions(varnosk::bit_cast<std::uint64_t>(argument),
                                                        findings);
     }
     expect_no_findings(findings);

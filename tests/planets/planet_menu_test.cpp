@@ -4,22 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "numeric/bit_cast.hpp"
+#include "planets/orbital_elements.hpp"
 #include "state/dialogue_state.hpp"
 #include "support/capture.hpp"
-#include "planets/orbital_elements.hpp"
 
 namespace {
 
-using varnosk::state::DialogueState;
 using varnosk::console::CaptureSession;
 using varnosk::planets::choose_planet;
 using varnosk::planets::OrbitalElements;
+using varnosk::state::DialogueState;
 
 using Row = std::array<float, 7>;
 
@@ -36,7 +36,7 @@ Row row_of(const OrbitalElements& e) {
 std::array<std::uint32_t, 7> bits_of(const Row& row) {
     std::array<std::uint32_t, 7> bits{};
     for (std::size_t i = 0; i < row.size(); ++i) {
-        bits[i] = std::bit_cast<std::uint32_t>(row[i]);
+        bits[i] = varnosk::bit_cast<std::uint32_t>(row[i]);
     }
     return bits;
 }

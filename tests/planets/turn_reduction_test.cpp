@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "numeric/bit_cast.hpp"
 #include "numeric/extended.hpp"
 #include "numeric/faults.hpp"
 #include "support/test_support.hpp"
@@ -76,7 +76,7 @@ std::vector<float> sample_magnitudes() {
         const int exponent = 27 + static_cast<int>((seed >> 33) % 7);
         const auto mantissa = static_cast<std::uint32_t>((seed >> 8) & 0x7FFFFFu);
         samples.push_back(
-            std::bit_cast<float>(static_cast<std::uint32_t>(exponent + 127) << 23 | mantissa));
+            varnosk::bit_cast<float>(static_cast<std::uint32_t>(exponent + 127) << 23 | mantissa));
     }
     return samples;
 }

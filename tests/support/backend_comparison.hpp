@@ -8,7 +8,6 @@
 
 #if VARNOSK_HAVE_X87
 
-#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -16,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "numeric/bit_cast.hpp"
 #include "numeric/extended.hpp"
 #include "numeric/faults.hpp"
 #include "numeric/math_functions.hpp"
@@ -78,10 +78,10 @@ Outcome run(Operation operation) {
 }
 
 inline ExtendedBits of_float(float v) {
-    return {std::bit_cast<std::uint32_t>(v), 0};
+    return {varnosk::bit_cast<std::uint32_t>(v), 0};
 }
 inline ExtendedBits of_double(double v) {
-    return {std::bit_cast<std::uint64_t>(v), 0};
+    return {varnosk::bit_cast<std::uint64_t>(v), 0};
 }
 inline ExtendedBits of_integer(std::int64_t v) {
     return {static_cast<std::uint64_t>(v), 0};
@@ -185,8 +185,8 @@ inline void compare_operations(ExtendedBits a_bits, ExtendedBits b_bits, Finding
 inline void compare_conversions(std::uint32_t float_bits, std::uint64_t double_bits,
                                 Findings& findings) {
     using detail::run;
-    const auto f = std::bit_cast<float>(float_bits);
-    const auto d = std::bit_cast<double>(double_bits);
+    const auto f = varnosk::bit_cast<float>(float_bits);
+    const auto d = varnosk::bit_cast<double>(double_bits);
     char text[48];
     std::snprintf(text, sizeof text, "%08x", float_bits);
     findings.check("from_float", text, run([&] { return Hardware(f).bits(); }),
@@ -208,7 +208,7 @@ inline void compare_conversions(std::uint32_t float_bits, std::uint64_t double_b
 /// not-a-numbers, signed zeros): the same bits, the same report.
 inline void compare_functions(std::uint64_t double_bits, Findings& findings) {
     using detail::run;
-    const auto d = std::bit_cast<double>(double_bits);
+    const auto d = varnosk::bit_cast<double>(double_bits);
     char text[32];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(double_bits));
     findings.check("sqrt", text,

@@ -10,7 +10,6 @@
 // clang-format on
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "numeric/bit_cast.hpp"
 #include "numeric/correctly_rounded.hpp"
 #include "numeric/extended_bits.hpp"
 
@@ -220,7 +220,7 @@ inline double sweep_argument(RoundedFunction function, std::uint64_t seed, std::
                 return draws.signed_(hard[static_cast<std::size_t>(i / 10 % hard.size())]);
             }
             default:
-                return std::bit_cast<double>(draws.next());  // any bits, NaN included
+                return varnosk::bit_cast<double>(draws.next());  // any bits, NaN included
         }
     }
     switch (i % 10) {
@@ -258,7 +258,7 @@ inline double sweep_argument(RoundedFunction function, std::uint64_t seed, std::
         }
         default: {  // any bits below 2^53
             const auto bits = draws.next();
-            const double value = std::bit_cast<double>(bits);
+            const double value = varnosk::bit_cast<double>(bits);
             return std::fabs(value) < 0x1p53 ? value
                    : std::isfinite(value)    ? std::ldexp(value, -1100)
                                              : draws.uniform(-1.0, 1.0);

@@ -1,16 +1,17 @@
 // Small helpers shared by the test folders.
 #pragma once
 
-#include <bit>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "numeric/bit_cast.hpp"
 
 namespace varnosk::test_support {
 
 /// The bits of a 32-bit float, for comparisons that must be exact to the last bit.
 [[nodiscard]] constexpr std::uint32_t bits_of(float value) {
-    return std::bit_cast<std::uint32_t>(value);
+    return varnosk::bit_cast<std::uint32_t>(value);
 }
 
 /// How often a part stands in a text, without overlaps.

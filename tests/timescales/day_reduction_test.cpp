@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -11,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "numeric/bit_cast.hpp"
 #include "numeric/faults.hpp"
 #include "support/test_support.hpp"
 
@@ -118,8 +118,7 @@ void expect_same_as_one_step(Direction direction, float hours, int& failures) {
         return;
     }
     const Real32 next = one_step(direction, value);
-    const Real32 expected =
-        next.bits() == value.bits() ? value : reduce(direction, next.value());
+    const Real32 expected = next.bits() == value.bits() ? value : reduce(direction, next.value());
     if (reduce(direction, hours).bits() != expected.bits()) {
         ++failures;
         ADD_FAILURE() << "from " << hours << ": " << reduce(direction, hours).value()
@@ -149,7 +148,7 @@ TEST(DayReductionSkip, EveryValueReducesLikeItsNextStep) {
     std::mt19937 generator(20240101);
     std::uniform_int_distribution<std::uint32_t> pattern(bits_of(24.0f), bits_of(0x1p31f));
     for (int i = 0; i < 200000; ++i) {
-        check_magnitude(std::bit_cast<float>(pattern(generator)));
+        check_magnitude(varnosk::bit_cast<float>(pattern(generator)));
     }
     EXPECT_EQ(failures, 0);
 }

@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# varnosk in a browser: the WebAssembly build and its page.
+#   scripts/web.sh build   GMP and MPFR for wasm (once), the program, the site in build/web
+#   scripts/web.sh serve   serves build/web on http://127.0.0.1:8000 (any static host serves it)
+#   scripts/web.sh test    the stage of the test command: builds, then compares the wasm
+#                          program's plain-mode transcripts with the native x87 build's (the
+#                          golden ones and VARNOSK_WEB_DIALOGUES generated dialogues, 3000 by
+#                          default), then runs the browser tests (headless chromium)
+#   scripts/web.sh bench   the speed and size figures (doc/performance.md)
+#   scripts/web.sh dist    packs the site as build/dist/varnosk-<version>-web.tar.gz
+set -euo pipefail
+# shellcheck source=scripts/common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+site=$root/build/web
+web_jobs=$((jobs < 4 ? jobs : 4))
+web_packages=(emscripten nodejs mandoc chromium python3 python3-pyte python3-pil fonts-dejavu-core
+    m4 dpkg-dev)
+
+version() { sed -n 's/^project(varnosk VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt"; }
+
+# The npm packages of the page, as web/package-lock.json pins them, when they are not there yet.
+npm_packages() {
+    local stamp=$root/web/node_modules/.package-lock.json
+    if [ ! -e "$stamp" ] || [ "$root/web/package-lock.json" -nt "$stamp" ]; then
+        (cd "$root/web" && npm ci --no-audit --no-fund --loglevel=error)
+    fi
+}
+
+build() {
+    ensure_packages "${web_packages[@]}"
+    # Debian's nodejs leaves npm to a package of its own; other builds of node carry it.
+    command -v npm >/dev/null || ensure_packages npm
+    npm_packages
+    CMAKE_BUILD_PARALLEL_LEVEL=$web_jobs cmake --workflow --preset web >/dev/null
+    # Runs the wasm program under node as a command, for the transcript comparisons.
+    local launcher=$root/build/web-build/varnosk-node
+    printf '#!/bin/sh\nexec node --no-experimental-fetch "%s" "%s" "$@"\n' \
+        "$root/web/node_launcher.js" "$site/varnosk.js" >"$launcher"
+    chmod +x "$launcher"
+    echo "the site is in ${site#"$root"/} ($(du -sk "$site" | cut -f1) KiB)"
+}
+
+# The native x87 program that the transcripts are compared with, in a build folder of its own.
+native_program() {
+    local folder=$root/build/web-native
+    ensure_packages "${program_packages[@]}" >&2
+    cmake -S "$root" -B "$folder" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+    cmake --build "$folder" --target varnosk -j "$web_jobs" >/dev/null
+    echo "$folder/varnosk"
+}
+
+# Every golden transcript: standard output, standard error and the exit status.
+golden_transcripts() {
+    local program=$1 input base got_status want_status count=0
+    local out err
+    out=$(mktemp) err=$(mktemp)
+    for input in "$root"/tests/transcripts/*.in; do
+        base=${input%.in}
+        got_status=0
+        "$program" <"$input" >"$out" 2>"$err" || got_status=$?
+        want_status=0
+        "$2" <"$input" >/dev/null 2>&1 || want_status=$?
+        if ! cmp -s "$out" "$base.out" || { [ -e "$base.err" ] && ! cmp -s "$err" "$base.err"; } ||
+            { [ ! -e "$base.err" ] && [ -s "$err" ]; } || [ "$got_status" != "$want_status" ]; then
+            echo "the wasm program's transcript of ${input#"$root"/} differs" >&2
+            rm -f "$out" "$err"
+            return 1
+        fi
+        count=$((count + 1))
+    done
+    rm -f "$out" "$err"
+    echo "golden transcripts: $count of $count byte-identical under node"
+}
+
+# The native program's screens that the browser tests compare the page with.
+reference_screens() {
+    local program=$1 folder=$root/build/web-test/reference
+    mkdir -p "$folder"
+    /usr/bin/python3 "$root/web/tests/reference_screen.py" "$program" \
+        "$root/tests/transcripts/typical_pass.in" >"$folder/typical.json"
+    local name
+    for name in bad_input fault; do
+        cp "$root/web/tests/$name.in" "$folder/$name.in"
+        /usr/bin/python3 "$root/web/tests/reference_screen.py" "$program" "$folder/$name.in" \
+            >"$folder/$name.json"
+    done
+    echo "$folder"
+}
+
+run_test() {
+    local started=$SECONDS
+    build
+    local native
+    native=$(native_program)
+    local wasm=$root/build/web-build/varnosk-node
+    golden_transcripts "$wasm" "$native"
+    python3 "$root/scripts/compare_backends.py" --first "$native" --second "$wasm" \
+        --count "${VARNOSK_WEB_DIALOGUES:-3000}" --jobs "$web_jobs" \
+        --findings "$root/build/compare-web"
+    local references
+    references=$(reference_screens "$native")
+    (cd "$root/web" && node tests/browser_test.js "$site" "$references")
+    cp "$root/build/web-test/typical_pass.png" "$root/doc/web.png"
+    echo "the web stage passed in $((SECONDS - started)) s (the typical pass's picture: doc/web.png)"
+}
+
+serve() {
+    [ -e "$site/index.html" ] || build
+    echo "serving ${site#"$root"/} on http://127.0.0.1:8000/ (Ctrl-C stops)"
+    exec python3 -m http.server 8000 --bind 127.0.0.1 --directory "$site"
+}
+
+dist() {
+    build >&2
+    local name
+    name=varnosk-$(version)-web
+    mkdir -p "$root/build/dist"
+    local archive=$root/build/dist/$name.tar.gz
+    # The same bytes for the same site: sorted names, no owners, the times of the version.
+    tar --sort=name --owner=0 --group=0 --numeric-owner --mtime='2000-01-01 00:00Z' \
+        -C "$root/build" --transform "s,^web,$name," -cf - web | gzip -n -9 >"$archive"
+    echo "${archive#"$root"/}"
+}
+
+bench() {
+    build >&2
+    local native
+    native=$(native_program)
+    (cd "$root/web" && node tests/bench.js "$site" "$native")
+}
+
+case ${1:-} in
+build) build ;;
+serve) serve ;;
+test) run_test ;;
+bench) bench ;;
+dist) dist ;;
+*)
+    echo "usage: $0 build|serve|test|bench|dist" >&2
+    exit 2
+    ;;
+esac

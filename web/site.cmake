@@ -1,0 +1,62 @@
+# The program in a browser: a module that the page starts once per run (createVarnosk), and the
+# static site around it, written to VARNOSK_SITE_DIR: the page, the program's .js and .wasm,
+# xterm.js from web/node_modules (npm ci, pinned by web/package-lock.json), the manual page as
+# HTML (mandoc) and the licences. Nothing on the page comes from another origin.
+set(VARNOSK_SITE_DIR ${CMAKE_BINARY_DIR}/site CACHE PATH "Where the static site is written")
+target_link_options(varnosk PRIVATE -sMODULARIZE=1 -sEXPORT_NAME=createVarnosk
+                    -sENVIRONMENT=web,node -sEXPORTED_RUNTIME_METHODS=ENV)
+
+set(varnosk_web ${CMAKE_CURRENT_SOURCE_DIR}/web)
+set(varnosk_xterm ${varnosk_web}/node_modules/@xterm/xterm)
+if(NOT EXISTS ${varnosk_xterm}/lib/xterm.js)
+  message(FATAL_ERROR "xterm.js is missing: run npm ci in web/ (scripts/web.sh build does)")
+endif()
+find_program(VARNOSK_MANDOC mandoc REQUIRED)
+
+# The versions that the licence page names.
+file(READ ${varnosk_xterm}/package.json varnosk_xterm_package)
+string(JSON XTERM_VERSION GET "${varnosk_xterm_package}" version)
+file(STRINGS ${VARNOSK_MPFR_INCLUDE_DIR}/mpfr.h varnosk_mpfr_line
+     REGEX "^#define MPFR_VERSION_STRING ")
+string(REGEX REPLACE ".*\"(.*)\".*" "\\1" MPFR_VERSION "${varnosk_mpfr_line}")
+file(STRINGS ${VARNOSK_MPFR_INCLUDE_DIR}/gmp.h varnosk_gmp_lines
+     REGEX "^#define __GNU_MP_VERSION(_MINOR|_PATCHLEVEL)? ")
+string(REGEX REPLACE "[^;]* ([0-9]+);[^;]* ([0-9]+);[^;]* ([0-9]+)" "\\1.\\2.\\3" GMP_VERSION
+       "${varnosk_gmp_lines}")
+
+set(varnosk_site_pages ${CMAKE_CURRENT_BINARY_DIR}/site-pages)
+configure_file(${varnosk_web}/site/index.html.in ${varnosk_site_pages}/index.html @ONLY)
+configure_file(${varnosk_web}/site/licences.html.in ${varnosk_site_pages}/licences.html @ONLY)
+
+set(varnosk_site_files
+  ${VARNOSK_SITE_DIR}/index.html ${VARNOSK_SITE_DIR}/licences.html ${VARNOSK_SITE_DIR}/page.js
+  ${VARNOSK_SITE_DIR}/page.css ${VARNOSK_SITE_DIR}/xterm.js ${VARNOSK_SITE_DIR}/xterm.css
+  ${VARNOSK_SITE_DIR}/varnosk.js ${VARNOSK_SITE_DIR}/varnosk.wasm
+  ${VARNOSK_SITE_DIR}/varnosk.1.html)
+add_custom_command(
+  OUTPUT ${varnosk_site_files}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${VARNOSK_SITE_DIR}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${VARNOSK_SITE_DIR}/licences
+  COMMAND ${CMAKE_COMMAND} -E copy ${varnosk_site_pages}/index.html
+          ${varnosk_site_pages}/licences.html ${varnosk_web}/site/page.js
+          ${varnosk_web}/site/page.css ${varnosk_xterm}/css/xterm.css
+          $<TARGET_FILE:varnosk> $<TARGET_FILE_DIR:varnosk>/varnosk.wasm ${VARNOSK_SITE_DIR}
+  # Without its source map, which the site does not carry.
+  COMMAND sed "/^\\/\\/# sourceMappingURL=/d" ${varnosk_xterm}/lib/xterm.js
+          > ${VARNOSK_SITE_DIR}/xterm.js
+  COMMAND ${VARNOSK_MANDOC} -Thtml -Ostyle=page.css ${CMAKE_CURRENT_BINARY_DIR}/doc/varnosk.1
+          > ${VARNOSK_SITE_DIR}/varnosk.1.html
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE
+          ${VARNOSK_SITE_DIR}/licences/varnosk.txt
+  COMMAND ${CMAKE_COMMAND} -E copy ${varnosk_xterm}/LICENSE ${VARNOSK_SITE_DIR}/licences/xterm.txt
+  COMMAND ${CMAKE_COMMAND} -E copy /usr/share/doc/emscripten/copyright
+          ${VARNOSK_SITE_DIR}/licences/emscripten.txt
+  COMMAND ${CMAKE_COMMAND} -E copy /usr/share/common-licenses/LGPL-3
+          ${VARNOSK_SITE_DIR}/licences/LGPL-3.txt
+  COMMAND ${CMAKE_COMMAND} -E copy /usr/share/common-licenses/GPL-3
+          ${VARNOSK_SITE_DIR}/licences/GPL-3.txt
+  DEPENDS varnosk ${varnosk_site_pages}/index.html ${varnosk_site_pages}/licences.html
+          ${varnosk_web}/site/page.js ${varnosk_web}/site/page.css ${varnosk_xterm}/lib/xterm.js
+          ${CMAKE_CURRENT_BINARY_DIR}/doc/varnosk.1
+  VERBATIM)
+add_custom_target(site ALL DEPENDS ${varnosk_site_files})

@@ -1,0 +1,121 @@
+// The figures of the browser build (a benchmark, not a test: it prints, and fails only when a
+// run goes wrong): the site's size, raw and compressed; the mixed passes a second of the wasm
+// program under node beside the native program; in headless chromium, the time from opening
+// the page to the banner and from the last Enter of each answer to the program's answer.
+//
+//   node web/tests/bench.js SITE_DIR NATIVE_PROGRAM
+'use strict';
+
+const childProcess = require('child_process');
+const fs = require('fs');
+const path = require('path');
+const zlib = require('zlib');
+const { startServer, launch } = require('./harness');
+
+const [siteDir, nativeProgram] = process.argv.slice(2);
+const root = path.resolve(__dirname, '..', '..');
+const MIXED_PASSES = 50000;
+const ROUNDS = 5;
+const PAGE_OPENINGS = 5;
+
+function filesUnder(folder) {
+  return fs.readdirSync(folder, { withFileTypes: true }).flatMap((entry) => {
+    const full = path.join(folder, entry.name);
+    return entry.isDirectory() ? filesUnder(full) : [full];
+  });
+}
+
+function sizes() {
+  let raw = 0;
+  let compressed = 0;
+  const rows = [];
+  for (const file of filesUnder(siteDir)) {
+    const bytes = fs.readFileSync(file);
+    const packed = zlib.gzipSync(bytes, { level: 9 }).length;
+    raw += bytes.length;
+    compressed += packed;
+    rows.push(`   ${path.relative(siteDir, file)}: ${bytes.length} bytes, ${packed} compressed`);
+  }
+  console.log('== the site (gzip -9 each file)');
+  console.log(rows.join('\n'));
+  console.log(`   in all: ${(raw / 1024).toFixed(0)} KiB, ${(compressed / 1024).toFixed(0)} KiB` +
+    ' compressed (at most 1.5 MB and 500 KB)');
+}
+
+// The fastest of several runs of a command on the same input, in ms.
+function fastestRun(command, args, input) {
+  let fastest = Infinity;
+  for (let round = 0; round < ROUNDS; round += 1) {
+    const started = process.hrtime.bigint();
+    const done = childProcess.spawnSync(command, args, { input, maxBuffer: 1 << 30 });
+    const elapsed = Number(process.hrtime.bigint() - started) / 1e6;
+    if (done.status !== 0) {
+      throw new Error(`${command} failed with status ${done.status}`);
+    }
+    fastest = Math.min(fastest, elapsed);
+  }
+  return fastest;
+}
+
+function passesUnderNode() {
+  const input = childProcess.execFileSync('python3', ['-c',
+    `import sys; sys.path.insert(0, ${JSON.stringify(path.join(root, 'scripts'))}); ` +
+    `import bench; sys.stdout.write(bench.mixed_passes(${MIXED_PASSES}))`], { maxBuffer: 1 << 30 });
+  const node = fastestRun('node', ['--no-experimental-fetch',
+    path.join(root, 'web', 'node_launcher.js'), path.join(siteDir, 'varnosk.js')], input);
+  const native = fastestRun(nativeProgram, [], input);
+  console.log(`== ${MIXED_PASSES} mixed passes in plain mode, fastest of ${ROUNDS} (start-up included)`);
+  console.log(`   wasm under node: ${node.toFixed(0)} ms, ${(MIXED_PASSES / (node / 1000)).toFixed(0)}` +
+    ' passes/s (at least 30,000)');
+  console.log(`   native x87: ${native.toFixed(0)} ms, ${(MIXED_PASSES / (native / 1000)).toFixed(0)}` +
+    ' passes/s');
+}
+
+async function inTheBrowser() {
+  const server = await startServer(siteDir);
+  const { origin } = server;
+  const browser = await launch();
+  try {
+    const banners = [];
+    let answers = [];
+    for (let opening = 0; opening < PAGE_OPENINGS; opening += 1) {
+      const context = await browser.createBrowserContext(); // nothing cached
+      const page = await context.newPage();
+      await page.goto(`${origin}/index.html`);
+      await page.waitForFunction(() => window.varnoskPage.bannerAt, { polling: 10 });
+      banners.push(await page.evaluate(() => window.varnoskPage.bannerAt));
+      const typical = fs.readFileSync(path.join(root, 'tests', 'transcripts', 'typical_pass.in'),
+        'utf8').trim().split('\n');
+      for (const answer of typical.slice(0, -1)) {
+        await page.waitForFunction(() => window.varnoskPage.waiting(), { polling: 10 });
+        await page.keyboard.type(answer);
+        await page.keyboard.press('Enter');
+      }
+      await page.waitForFunction(() => window.varnoskPage.waiting(), { polling: 10 });
+      await page.waitForFunction((count) => window.varnoskPage.timings.length === count,
+        { polling: 10 }, typical.length - 1);
+      answers = answers.concat(await page.evaluate(() => window.varnoskPage.timings));
+      await context.close();
+    }
+    const list = (values) => values.map((value) => value.toFixed(1)).join(', ');
+    console.log(`== in headless chromium, ${PAGE_OPENINGS} openings of the page from 127.0.0.1`);
+    console.log(`   banner shown after ${list(banners)} ms (within 1000)`);
+    const program = answers.map((timing) => timing.program);
+    const shown = answers.map((timing) => timing.shown);
+    console.log(`   each answer of the typical pass, from its Enter: the program's answer written` +
+      ` and waiting again at most ${Math.max(...program).toFixed(2)} ms, taken in by the` +
+      ` terminal at most ${Math.max(...shown).toFixed(2)} ms (within 5)`);
+  } finally {
+    await browser.close();
+    server.stop();
+  }
+}
+
+(async () => {
+  sizes();
+  passesUnderNode();
+  await inTheBrowser();
+})().catch((error) => {
+  console.error(`bench: ${error.stack || error}`);
+  process.exit(1);
+});
