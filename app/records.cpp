@@ -370,8 +370,12 @@ bool cannot_read_back(const Decimal& candidate, float magnitude) {
     // the bits (the magnitude is a positive normal float here): the C maths library's nextafter
     // would load that library at every start.
     const auto bits = varnosk::bit_cast<std::uint32_t>(magnitude);
-    const double low = (double{magnitude} + double{varnosk::bit_cast<float>(bits - 1)}) / 2;
-    const double high = (double{magnitude} + double{varnosk::bit_cast<float>(bits + 1)}) / 2;
+    const double low =
+        (static_cast<double>(magnitude) + static_cast<double>(varnosk::bit_cast<float>(bits - 1))) /
+        2;
+    const double high =
+        (static_cast<double>(magnitude) + static_cast<double>(varnosk::bit_cast<float>(bits + 1))) /
+        2;
     // Far beyond the double's own error and the reader's rounding, far within the spacing.
     const double margin = (high - low) * 0x1p-20;
     return value < low - margin || value > high + margin;
@@ -560,8 +564,8 @@ void RecordsDevice::begin_pass() {
     line_size_ = 0;
     next_field_ = 0;
     std::array<char, 16> number;
-    set(F::pass,
-        {number.data(), std::to_chars(number.data(), number.data() + number.size(), pass_).ptr});
+    const char* const end = std::to_chars(number.data(), number.data() + number.size(), pass_).ptr;
+    set(F::pass, {number.data(), static_cast<std::size_t>(end - number.data())});
 }
 
 void RecordsDevice::take_answers() {
@@ -694,7 +698,8 @@ void RecordsDevice::set_real(RecordField field, Real32 value) {
 
 void RecordsDevice::set_integer(RecordField field, std::int16_t value) {
     std::array<char, 8> text;  // "%d" of a 16-bit value
-    set(field, {text.data(), std::to_chars(text.data(), text.data() + text.size(), value).ptr});
+    const char* const end = std::to_chars(text.data(), text.data() + text.size(), value).ptr;
+    set(field, {text.data(), static_cast<std::size_t>(end - text.data())});
 }
 
 void RecordsDevice::write_record() {

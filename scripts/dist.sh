@@ -24,7 +24,13 @@ deb_amd64() { debian_package amd64; }
 deb_arm64() { debian_package arm64; }
 deb_armhf() { debian_package armhf; }
 
-artifacts=(deb_amd64 deb_arm64 deb_armhf)
+# The browser build's static site, packed by scripts/web.sh after its tests.
+tar_web() {
+    "$root/scripts/web.sh" test >&2
+    echo "$root/$("$root/scripts/web.sh" dist | tail -n 1)"
+}
+
+artifacts=(deb_amd64 deb_arm64 deb_armhf tar_web)
 
 ensure_packages "${preset_packages[@]}" lintian dpkg-dev file
 ensure_cross_build arm64

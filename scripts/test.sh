@@ -11,6 +11,8 @@
 #   package     the Debian packages of amd64, arm64 and armhf: lintian, then the typical pass from
 #               each extracted package, under its emulator
 #   fuzz        a short run of each fuzz target (VARNOSK_FUZZ_SECONDS, default 30 s each)
+#   web         the browser build (scripts/web.sh test): its transcripts under node against the
+#               x87 build's, then the page in headless chromium
 #
 #   scripts/test.sh [stage...]      (default: every stage above, in order)
 #
@@ -22,7 +24,7 @@ set -euo pipefail
 # shellcheck source=scripts/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-default_stages=(layers release soft aarch64 armhf s390x sanitizers package fuzz)
+default_stages=(layers release soft aarch64 armhf s390x sanitizers package fuzz web)
 known_stages=("${default_stages[@]}")
 stages=("$@")
 [ ${#stages[@]} -eq 0 ] && stages=("${default_stages[@]}")
@@ -130,6 +132,18 @@ for stage in "${stages[@]}"; do
         echo "== fuzz: each target for $fuzz_seconds s"
         "$root/scripts/fuzz.sh" "$fuzz_seconds"
         extras+=("the fuzz run")
+        ;;
+    web)
+        echo "== web: the WebAssembly build under node and its page in headless chromium"
+        log=$logs/web.log
+        if ! "$root/scripts/web.sh" test >"$log" 2>&1; then
+            cat "$log" >&2
+            echo "the web stage failed (log: ${log#"$root"/})" >&2
+            exit 1
+        fi
+        grep -E '^(the site is|golden transcripts|[0-9]+ dialogues|browser tests|the web stage)' \
+            "$log" | sed 's/^/   /'
+        extras+=("the browser build")
         ;;
     esac
     times+=("$stage $((SECONDS - stage_started)) s")

@@ -6,6 +6,7 @@
 #                          program's plain-mode transcripts with the native x87 build's (the
 #                          golden ones and VARNOSK_WEB_DIALOGUES generated dialogues, 3000 by
 #                          default), then runs the browser tests (headless chromium)
+#   scripts/web.sh picture the test, then its screenshot of the typical pass as doc/web.png
 #   scripts/web.sh bench   the speed and size figures (doc/performance.md)
 #   scripts/web.sh dist    packs the site as build/dist/varnosk-<version>-web.tar.gz
 set -euo pipefail
@@ -101,8 +102,14 @@ run_test() {
     local references
     references=$(reference_screens "$native")
     (cd "$root/web" && node tests/browser_test.js "$site" "$references")
+    echo "the web stage passed in $((SECONDS - started)) s (screenshots in build/web-test/)"
+}
+
+# The README's picture of the page: the typical pass's screenshot of a passing test run.
+picture() {
+    run_test
     cp "$root/build/web-test/typical_pass.png" "$root/doc/web.png"
-    echo "the web stage passed in $((SECONDS - started)) s (the typical pass's picture: doc/web.png)"
+    echo "doc/web.png"
 }
 
 serve() {
@@ -134,10 +141,11 @@ case ${1:-} in
 build) build ;;
 serve) serve ;;
 test) run_test ;;
+picture) picture ;;
 bench) bench ;;
 dist) dist ;;
 *)
-    echo "usage: $0 build|serve|test|bench|dist" >&2
+    echo "usage: $0 build|serve|test|picture|bench|dist" >&2
     exit 2
     ;;
 esac

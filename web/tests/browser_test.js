@@ -261,9 +261,19 @@ const tests = {
     await page.keyboard.type('-5');
     await control(page, 'KeyC');
     await runEnded(page, 130);
-    const text = await screenText(page);
-    if (!/-5\^C\s*\nThe run has ended \(exit status 130\)/.test(text)) {
-      throw new Error(`Ctrl-C did not end the run as a terminal's break key:\n${text}`);
+    // The terminal draws what it was given in a task of its own: wait for the line, not a moment.
+    const ended = /-5\^C\s*\nThe run has ended \(exit status 130\)/;
+    try {
+      await waitFor(page, (source) => {
+        const buffer = window.varnoskPage.terminal.buffer.active;
+        let text = '';
+        for (let y = 0; y < 25; y += 1) {
+          text += `${buffer.getLine(buffer.viewportY + y).translateToString()}\n`;
+        }
+        return new RegExp(source).test(text);
+      }, 'the end of the run', ended.source);
+    } catch (error) {
+      throw new Error(`Ctrl-C did not end the run as a terminal's break key:\n${await screenText(page)}`);
     }
     await page.screenshot({ path: path.join(shots, 'break_key.png') });
     await page.keyboard.press('Enter');
