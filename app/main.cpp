@@ -2,9 +2,11 @@
 #include "app/device_choice.hpp"
 #include "app/exit_status.hpp"
 #include "app/options.hpp"
+#include "numeric/extended.hpp"
 
 int main(int argc, char** argv) {
     using namespace varnosk;
+    numeric::prepare_computing_thread();
     if (const app::Request request = app::read_arguments(argc, argv);
         request.kind != app::Request::Kind::dialogue) {
         return app::answer(request);
