@@ -56,6 +56,23 @@ std::vector<Outcome> compute() {
     };
 }
 
+// Readies a new thread as it starts on Windows x64, at a 53-bit significand (Linux and wine
+// start at 64), and checks the control word that the thread then computes with.
+void ready_as_on_windows() {
+#if VARNOSK_EXTENDED_X87
+    using namespace varnosk::numeric;
+    const std::uint16_t masks = x87_control_word() & 0x3FU;
+    const auto double_precision =
+        static_cast<std::uint16_t>((x87_control_word() & ~x87_precision_and_rounding) | 0x0200);
+    asm volatile("fldcw %0" : : "m"(double_precision));
+    prepare_computing_thread();
+    EXPECT_EQ(x87_control_word() & x87_precision_and_rounding, x87_extended_to_nearest);
+    EXPECT_EQ(x87_control_word() & 0x3FU, masks) << "the exception masks stay as they were";
+#else
+    varnosk::numeric::prepare_computing_thread();
+#endif
+}
+
 TEST(ComputingThread, ANewThreadGivesTheMainThreadsBitsAndFaults) {
     const std::vector<Outcome> on_main = compute();
     ASSERT_EQ(on_main[4].fault, FaultKind::division_by_zero);
@@ -65,29 +82,11 @@ TEST(ComputingThread, ANewThreadGivesTheMainThreadsBitsAndFaults) {
     ASSERT_EQ(on_main[0].bits->significand, 0x8000000000000001U);
 
     std::vector<Outcome> on_thread;
-    unsigned control_word = 0;
     std::thread worker([&] {
-#if VARNOSK_EXTENDED_X87
-        // The Windows x64 convention starts a thread at a 53-bit significand; Linux and wine at
-        // 64. Start from the former, as a real Windows does.
-        const std::uint16_t double_precision = static_cast<std::uint16_t>(
-            (varnosk::numeric::x87_control_word() & ~varnosk::numeric::x87_precision_and_rounding) |
-            0x0200);
-        asm volatile("fldcw %0" : : "m"(double_precision));
-#endif
-        varnosk::numeric::prepare_computing_thread();
-#if VARNOSK_EXTENDED_X87
-        control_word = varnosk::numeric::x87_control_word();
-#endif
+        ready_as_on_windows();
         on_thread = compute();
     });
     worker.join();
-#if VARNOSK_EXTENDED_X87
-    EXPECT_EQ(control_word & varnosk::numeric::x87_precision_and_rounding,
-              varnosk::numeric::x87_extended_to_nearest);
-    EXPECT_EQ(control_word & 0x3FU, varnosk::numeric::x87_control_word() & 0x3FU)
-        << "the exception masks are the main thread's";
-#endif
     EXPECT_EQ(on_thread, on_main);
 }
 
