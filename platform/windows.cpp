@@ -37,7 +37,8 @@ int errno_of(DWORD error) {
         case ERROR_HANDLE_DISK_FULL:
             return ENOSPC;
         case ERROR_BROKEN_PIPE:
-        case ERROR_NO_DATA:
+        case ERROR_NO_DATA:             // Windows: a pipe whose reader has gone
+        case ERROR_PIPE_NOT_CONNECTED:  // wine: the same
             return EPIPE;
         case ERROR_INVALID_HANDLE:
             return EBADF;
