@@ -5,6 +5,7 @@
 #   scripts/dist_windows.sh    builds the preset windows-x86_64 first (the program alone)
 # Prints the zip's path.
 set -euo pipefail
+# shellcheck source=scripts/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 ensure_packages g++-mingw-w64-x86-64 zip groff-base bsdextrautils
 
@@ -26,29 +27,29 @@ x86_64-w64-mingw32-strip "$stage/varnosk.exe"
 # The manual page as UTF-8 text: no overstrikes, no escape sequences, no tabs.
 groff -man -Tutf8 -P-c "$build/doc/varnosk.1" | col -bx | crlf >"$stage/varnosk.txt"
 crlf <"$root/LICENSE" >"$stage/LICENSE.txt"
-{
-    echo "varnosk $version for 64-bit Windows"
-    echo
-    echo "Unzip, open a terminal (Windows Terminal, PowerShell or cmd) in this folder and run"
-    echo "  varnosk            (cmd)"
-    echo "  .\\varnosk.exe      (PowerShell)"
-    echo "Answers from a file: varnosk < answers.txt (cmd),"
-    echo "Get-Content answers.txt | .\\varnosk.exe (PowerShell). The manual is varnosk.txt."
-    echo
-    echo "Licences"
-    echo
-    echo "varnosk itself is under the MIT licence (LICENSE.txt). varnosk.exe also carries, linked"
-    echo "statically, code under these licences, whose texts are in the folder licences:"
-    echo "  GNU MPFR and GNU GMP: LGPL-3 (LGPL-3.txt, with GPL-3.txt that it builds on). The"
-    echo "    complete source of varnosk is available under the MIT licence, so the program can"
-    echo "    be rebuilt and relinked with a modified MPFR or GMP; their sources are Debian's"
-    echo "    source packages mpfr4 and gmp."
-    echo "  The GNU C++ runtime (libstdc++, libgcc, libssp): GPL-3 with the GCC Runtime Library"
-    echo "    Exception 3.1 (gcc-runtime.txt), which lets a program compiled with GCC carry it"
-    echo "    under a licence of the program's choice."
-    echo "  The mingw-w64 runtime and its threads library (winpthreads): the permissive licences"
-    echo "    listed in mingw-w64.txt."
-} | crlf >"$stage/README.txt"
+crlf >"$stage/README.txt" <<README
+varnosk $version for 64-bit Windows
+
+Unzip, open a terminal (Windows Terminal, PowerShell or cmd) in this folder and run
+  varnosk            (cmd)
+  .\varnosk.exe      (PowerShell)
+Answers from a file: varnosk < answers.txt (cmd),
+Get-Content answers.txt | .\varnosk.exe (PowerShell). The manual is varnosk.txt.
+
+Licences
+
+varnosk itself is under the MIT licence (LICENSE.txt). varnosk.exe also carries, linked
+statically, code under these licences, whose texts are in the folder licences:
+  GNU MPFR and GNU GMP: LGPL-3 (LGPL-3.txt, with GPL-3.txt that it builds on). The
+    complete source of varnosk is available under the MIT licence, so the program can
+    be rebuilt and relinked with a modified MPFR or GMP; their sources are Debian's
+    source packages mpfr4 and gmp.
+  The GNU C++ runtime (libstdc++, libgcc, libssp): GPL-3 with the GCC Runtime Library
+    Exception 3.1 (gcc-runtime.txt), which lets a program compiled with GCC carry it
+    under a licence of the program's choice.
+  The mingw-w64 runtime and its threads library (winpthreads): the permissive licences
+    listed in mingw-w64.txt.
+README
 crlf </usr/share/common-licenses/LGPL-3 >"$stage/licences/LGPL-3.txt"
 crlf </usr/share/common-licenses/GPL-3 >"$stage/licences/GPL-3.txt"
 crlf </usr/share/doc/gcc-mingw-w64-base/copyright >"$stage/licences/gcc-runtime.txt"

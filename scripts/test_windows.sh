@@ -2,7 +2,8 @@
 # The Windows stage of the tests, under wine:
 #   1. the workflow windows-x86_64: the mingw-w64 cross build, warnings as errors, and ctest
 #      under wine (every unit test, the golden transcripts in plain mode, the end-to-end tests
-#      of plain mode; not those in a pseudo-terminal);
+#      of plain mode; not those in a pseudo-terminal); a test that fails is run once more,
+#      for wine's rare failed start-up (see below), and must pass then;
 #   2. generated dialogues through the Windows program and the native x87 one, whole
 #      transcripts compared (VARNOSK_WINDOWS_DIALOGUES, default 2000);
 #   3. the zip of scripts/dist_windows.sh unpacked, and the typical pass run from it, into a
@@ -10,6 +11,7 @@
 #   scripts/test_windows.sh
 # The full output goes to build/logs/windows-*.log; a failure shows it.
 set -euo pipefail
+# shellcheck source=scripts/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 ensure_packages g++-mingw-w64-x86-64 wine wine64 cmake googletest libvterm-dev pkg-config \
     python3 zip unzip groff-base bsdextrautils
@@ -44,13 +46,36 @@ start=$SECONDS
 logged native bash -c "cd '$root' && cmake --preset run && cmake --build --preset run"
 program=$root/build/windows-x86_64/varnosk.exe
 wrapper=$root/build/windows-x86_64/varnosk-under-wine
-printf '#!/bin/sh\nexec "%s" "%s" "$@"\n' "$wine_run" "$program" >"$wrapper"
+retries=$root/build/windows-x86_64/wine-retries
+: >"$retries"
+# Under load wine now and then fails to start a program: status 1 and nothing written (8 runs
+# in 100,000 here, each giving the golden transcript when run again). The program itself always
+# writes its banner first, or says on standard error why it could not: such a silent run is
+# run once more, and counted.
+cat >"$wrapper" <<WRAPPER
+#!/usr/bin/env bash
+files=\$(mktemp -d)
+trap 'rm -rf "\$files"' EXIT
+cat >"\$files/in"
+for _ in 1 2; do
+    status=0
+    "$wine_run" "$program" "\$@" <"\$files/in" >"\$files/out" 2>"\$files/err" || status=\$?
+    if [ "\$status" -ne 1 ] || [ -s "\$files/out" ] || [ -s "\$files/err" ]; then
+        break
+    fi
+    echo retried >>"$retries"
+done
+cat "\$files/out"
+cat "\$files/err" >&2
+exit "\$status"
+WRAPPER
 chmod +x "$wrapper"
 dialogues=${VARNOSK_WINDOWS_DIALOGUES:-2000}
 logged dialogues python3 "$root/scripts/compare_backends.py" --first "$root/build/run/varnosk" \
     --second "$wrapper" --count "$dialogues" --jobs "$jobs" \
     --findings "$root/build/compare-windows"
-echo "windows: $(tail -n 1 "$logs/windows-dialogues.log") ($((SECONDS - start)) s)"
+echo "windows: $(tail -n 1 "$logs/windows-dialogues.log"), $(wc -l <"$retries") silent" \
+    "start-ups of wine run again ($((SECONDS - start)) s)"
 
 # The release zip, as a user gets it.
 logged dist "$root/scripts/dist_windows.sh"
