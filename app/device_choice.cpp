@@ -23,7 +23,7 @@ std::unique_ptr<console::Device> device_for(int output_descriptor, int error_des
     if (platform::is_terminal(output_descriptor)) {
         return std::make_unique<console::TerminalDevice>(
             output_descriptor, error_descriptor,
-            escapes_for(std::getenv("NO_COLOR"), std::getenv("TERM")));
+            escapes_for(std::getenv("NO_COLOR"), platform::terminal_kind(output_descriptor)));
     }
     return std::make_unique<console::PlainDevice>(output_descriptor, error_descriptor);
 }

@@ -3,9 +3,11 @@
 #include "app/exit_status.hpp"
 #include "app/options.hpp"
 #include "app/records.hpp"
+#include "numeric/extended.hpp"
 
 int main(int argc, char** argv) {
     using namespace varnosk;
+    numeric::prepare_computing_thread();
     const app::Request request = app::read_arguments(argc, argv);
     if (request.kind == app::Request::Kind::csv || request.kind == app::Request::Kind::json) {
         return app::run_records(request.kind == app::Request::Kind::csv ? app::RecordFormat::csv

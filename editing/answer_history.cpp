@@ -67,13 +67,22 @@ std::string record_of(std::string_view question, std::string_view text) {
 
 }  // namespace
 
+namespace {
+
+// VARNOSK_HISTORY's file, or off when it is set and empty.
+std::optional<HistoryLocation> named_location(const char* named) {
+    if (*named == '\0') {
+        return std::nullopt;
+    }
+    return HistoryLocation{named, false};
+}
+
+}  // namespace
+
 std::optional<HistoryLocation> history_location(const char* named, const char* state_home,
                                                 const char* home) {
     if (named != nullptr) {
-        if (*named == '\0') {
-            return std::nullopt;
-        }
-        return HistoryLocation{named, false};
+        return named_location(named);
     }
     if (state_home != nullptr && state_home[0] == '/') {
         return HistoryLocation{std::string(state_home) + "/varnosk/history", true};
@@ -84,9 +93,27 @@ std::optional<HistoryLocation> history_location(const char* named, const char* s
     return std::nullopt;
 }
 
+std::optional<HistoryLocation> windows_history_location(const char* named,
+                                                        const char* local_app_data) {
+    if (named != nullptr) {
+        return named_location(named);
+    }
+    const std::string_view folder = local_app_data == nullptr ? "" : local_app_data;
+    const bool on_drive =
+        folder.size() >= 3 && folder[1] == ':' && (folder[2] == '\\' || folder[2] == '/');
+    if (on_drive || folder.starts_with("\\\\")) {
+        return HistoryLocation{std::string(folder) + "\\varnosk\\history", true};
+    }
+    return std::nullopt;
+}
+
 std::optional<HistoryLocation> history_location_from_environment() {
+#if defined(_WIN32)
+    return windows_history_location(std::getenv("VARNOSK_HISTORY"), std::getenv("LOCALAPPDATA"));
+#else
     return history_location(std::getenv("VARNOSK_HISTORY"), std::getenv("XDG_STATE_HOME"),
                             std::getenv("HOME"));
+#endif
 }
 
 AnswerHistoryFile::AnswerHistoryFile(const HistoryLocation& location) : path_(location.path) {

@@ -30,7 +30,11 @@ struct HistoryLocation {
 /// The arguments are the three variables' values, null when unset.
 std::optional<HistoryLocation> history_location(const char* named, const char* state_home,
                                                 const char* home);
-/// The same from the environment.
+/// On Windows: VARNOSK_HISTORY as above, else %LOCALAPPDATA%\varnosk\history when that is an
+/// absolute path (on a drive, or a network share); off without it.
+std::optional<HistoryLocation> windows_history_location(const char* named,
+                                                        const char* local_app_data);
+/// The one of the two for this system, from the environment.
 std::optional<HistoryLocation> history_location_from_environment();
 
 /// The history file: a header line, then one record "question TAB answer" per line, oldest

@@ -21,6 +21,27 @@
 
 namespace varnosk::numeric {
 
+/// The x87 control word's precision (bits 8 and 9) and rounding (bits 10 and 11) fields.
+inline constexpr std::uint16_t x87_precision_and_rounding = 0x0F00;
+/// Those fields as every step needs them: a 64-bit significand, rounding to nearest.
+inline constexpr std::uint16_t x87_extended_to_nearest = 0x0300;
+
+[[nodiscard]] inline std::uint16_t x87_control_word() {
+    std::uint16_t word = 0;
+    asm volatile("fnstcw %0" : "=m"(word));
+    return word;
+}
+
+/// Sets the precision and rounding that every step needs, on the calling thread; the exception
+/// masks stay as they are. Linux starts every thread with them, but the Windows x64 convention
+/// starts a thread at a 53-bit significand (the C runtime mends the main thread only): every
+/// thread that computes calls this first.
+inline void use_extended_precision() {
+    const std::uint16_t word = static_cast<std::uint16_t>(
+        (x87_control_word() & ~x87_precision_and_rounding) | x87_extended_to_nearest);
+    asm volatile("fldcw %0" : : "m"(word));
+}
+
 struct X87Backend {
     using Raw = long double;
 

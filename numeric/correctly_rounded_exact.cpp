@@ -40,7 +40,8 @@ struct MpfrEntries {
     decltype(&mpfr_free_cache) free_cache;
 };
 
-#if VARNOSK_EXTENDED_X87
+// Windows has no MPFR of the system's to load: there the static library is linked in.
+#if VARNOSK_EXTENDED_X87 && !defined(_WIN32)
 
 const MpfrEntries& mpfr_entries() {
     static const MpfrEntries entries = [] {

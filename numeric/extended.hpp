@@ -181,6 +181,14 @@ using SelectedBackend = SoftBackend;
 /// The extended step of this build.
 using Extended = BasicExtended<SelectedBackend>;
 
+/// Readies the calling thread for the steps of this build: on the x87 backend, the hardware's
+/// precision and rounding (use_extended_precision). Every thread that computes calls it first.
+inline void prepare_computing_thread() {
+#if VARNOSK_EXTENDED_X87
+    use_extended_precision();
+#endif
+}
+
 /// Rounds a step once, to the nearest 32-bit float, ties to even.
 ///
 /// A finite value that rounds above the largest 32-bit float is an overflow; an infinity stays

@@ -45,6 +45,11 @@ std::size_t read_some(int descriptor, char* buffer, std::size_t size, int& error
 /// Whether the descriptor is a terminal.
 bool is_terminal(int descriptor);
 
+/// The kind of the terminal on the descriptor as the TERM variable names it, "dumb" for one
+/// that shows no escape sequences; null when unknown. On Windows the console's own: this turns
+/// its processing of escape sequences on (put back when the run ends), "dumb" when it has none.
+const char* terminal_kind(int descriptor);
+
 // ---- The terminal's settings ----
 // One set of settings is kept, for the terminal that the line editor reads from.
 
@@ -55,11 +60,13 @@ bool keep_terminal_settings(int descriptor);
 /// From now on the kept settings are put back when the run exits, when the break key,
 /// termination, hang-up or the quit key ends it (before the handlers found before take the
 /// signal on), and while the suspend key has it stopped: when it is continued, the settings in
-/// force at the stop come back.
+/// force at the stop come back. On Windows this also sets the console's own line input, which
+/// edits and echoes the line being read.
 void guard_terminal_settings();
 
 /// Turns the echo of typed input off, the kept settings otherwise. Only when the run is the
 /// terminal's foreground job: one in the background would be stopped. True when it is off.
+/// (A Windows console echoes a line only while it is read: there it stays on.)
 bool silence_terminal_echo();
 
 /// Puts the kept settings back now and ends the guard.

@@ -81,6 +81,10 @@ bool is_terminal(int descriptor) {
     return ::isatty(descriptor) == 1;
 }
 
+const char* terminal_kind(int /*descriptor*/) {
+    return std::getenv("TERM");
+}
+
 // ---- Signals that end a run ----
 
 namespace {

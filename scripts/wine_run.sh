@@ -45,7 +45,8 @@ ensure_prefix() {
 case ${1:-} in
 --warm)
     ensure_prefix
-    wineserver -p
+    # Fails when a server of the prefix is running already: that one serves.
+    wineserver -p 2>/dev/null || true
     "$wine" cmd /c exit >/dev/null 2>&1 </dev/null
     ;;
 --stop)

@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,16 +19,34 @@ using varnosk::editing::Answer;
 using varnosk::editing::AnswerHistoryFile;
 using varnosk::editing::history_location;
 using varnosk::editing::HistoryLocation;
+using varnosk::editing::windows_history_location;
 
 const std::string header = std::string(AnswerHistoryFile::header) + "\n";
+
+// The permissions of a file or folder that the history made: its owner's alone. On Windows
+// they are the ACL inherited from the user's local application data, not a mode.
+void expect_mode(const std::string& path, unsigned mode) {
+#if defined(_WIN32)
+    EXPECT_TRUE(std::filesystem::exists(path)) << path << " " << mode;
+#else
+    struct stat status {};
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, mode) << path;
+#endif
+}
 
 class HistoryFolder : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "varnosk-history-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
+        std::random_device seed;
+        for (int attempt = 0; attempt < 100 && folder_.empty(); ++attempt) {
+            const std::filesystem::path candidate = std::filesystem::temp_directory_path() /
+                                                    ("varnosk-history-" + std::to_string(seed()));
+            if (std::filesystem::create_directory(candidate)) {
+                folder_ = candidate;
+            }
+        }
+        ASSERT_FALSE(folder_.empty());
     }
     void TearDown() override {
         std::error_code ignored;
@@ -87,6 +105,33 @@ TEST(HistoryLocation, NamedFileStateHomeOrHome) {
     }
 }
 
+TEST(HistoryLocation, OnWindowsNamedFileOrLocalApplicationData) {
+    struct Case {
+        const char* named;
+        const char* local_app_data;
+        std::optional<std::string> path;
+    };
+    const std::vector<Case> cases = {
+        {"D:\\h",                        "C:\\L",                                          "D:\\h"},
+        {     "",                        "C:\\L",                                     std::nullopt},
+        {nullptr, "C:\\Users\\u\\AppData\\Local", "C:\\Users\\u\\AppData\\Local\\varnosk\\history"},
+        {nullptr,                   "\\\\srv\\u",                   "\\\\srv\\u\\varnosk\\history"},
+        {nullptr,                           "C:",                                     std::nullopt}, // relative to a drive's folder
+        {nullptr,                     "relative",                                     std::nullopt},
+        {nullptr,                             "",                                     std::nullopt},
+        {nullptr,                        nullptr,                                     std::nullopt},
+    };
+    for (const Case& sample : cases) {
+        const std::optional<HistoryLocation> found =
+            windows_history_location(sample.named, sample.local_app_data);
+        ASSERT_EQ(found.has_value(), sample.path.has_value()) << sample.path.value_or("off");
+        if (found) {
+            EXPECT_EQ(found->path, *sample.path);
+            EXPECT_EQ(found->make_folders, sample.named == nullptr);
+        }
+    }
+}
+
 TEST_F(HistoryFolder, AnswersComeBackInTheirOrderFromAPrivateFile) {
     const HistoryLocation location{path("state/varnosk/history"), true};
     {
@@ -99,11 +144,8 @@ TEST_F(HistoryFolder, AnswersComeBackInTheirOrderFromAPrivateFile) {
     }
     EXPECT_EQ(text_of(location.path),
               header + "enter day\t15\nenter year\t1997\nenter day\t16 \t x\n");
-    struct stat status {};
-    ASSERT_EQ(::stat(location.path.c_str(), &status), 0);
-    EXPECT_EQ(status.st_mode & 0777, 0600u);
-    ASSERT_EQ(::stat(path("state/varnosk").c_str(), &status), 0);
-    EXPECT_EQ(status.st_mode & 0777, 0700u);
+    expect_mode(location.path, 0600);
+    expect_mode(path("state/varnosk"), 0700);
 
     const AnswerHistoryFile again(location);
     EXPECT_EQ(again.answers(),
@@ -184,7 +226,7 @@ TEST_F(HistoryFolder, AQuestionWithTooManyRecordsIsTrimmedToItsNewest) {
     // Opened before the trim: it still holds the old file when the other one rewrites it.
     AnswerHistoryFile earlier(file());
     {
-        std::ofstream(path("history"), std::ios::app) << "enter day\tone more\n";
+        std::ofstream(path("history"), std::ios::app | std::ios::binary) << "enter day\tone more\n";
         const AnswerHistoryFile trimming(file());
         ASSERT_TRUE(trimming.usable());
         const std::vector<Answer>& answers = trimming.answers();
@@ -200,9 +242,7 @@ TEST_F(HistoryFolder, AQuestionWithTooManyRecordsIsTrimmedToItsNewest) {
     ASSERT_EQ(reread.answers().size(), AnswerHistoryFile::answers_per_question + 1);
     EXPECT_EQ(reread.answers().back().text, "from the earlier run");
     EXPECT_EQ(reread.answers().front(), (Answer{"other", "kept"}));
-    struct stat status {};
-    ASSERT_EQ(::stat(path("history").c_str(), &status), 0);
-    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    expect_mode(path("history"), 0600);
     EXPECT_EQ(entries(), 1u) << "a temporary file was left behind";
 }
 

@@ -70,7 +70,9 @@ std::uint64_t midpoint_distance(RoundedFunction function, double argument, mpfr_
     // The 128 bits below the top 64, against the midpoint 2^127, to 64 bits.
     mpz_fdiv_r_2exp(significand, significand, 128);
     mpz_tdiv_q_2exp(significand, significand, 64);
-    const std::uint64_t below = mpz_get_ui(significand);
+    // Not mpz_get_ui: its unsigned long has 32 bits on Windows.
+    std::uint64_t below = 0;
+    mpz_export(&below, nullptr, -1, sizeof below, 0, 0, significand);
     constexpr std::uint64_t half = std::uint64_t{1} << 63;
     return below >= half ? below - half : half - below;
 }
@@ -81,6 +83,7 @@ int search(RoundedFunction function, std::uint64_t count, std::uint64_t seed) {
     std::vector<std::thread> workers;
     for (unsigned t = 0; t < threads; ++t) {
         workers.emplace_back([&, t] {
+            varnosk::numeric::prepare_computing_thread();
             mpfr_t value;
             mpfr_init2(value, 192);
             mpz_t significand;

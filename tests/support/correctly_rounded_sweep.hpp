@@ -22,6 +22,7 @@
 
 #include "numeric/bit_cast.hpp"
 #include "numeric/correctly_rounded.hpp"
+#include "numeric/extended.hpp"
 #include "numeric/extended_bits.hpp"
 
 namespace varnosk::test_support {
@@ -300,6 +301,7 @@ inline SweepResult sweep(RoundedFunction function, std::uint64_t count, std::uin
     std::mutex lock;
     std::vector<std::thread> workers;
     const auto work = [&](unsigned t) {
+        numeric::prepare_computing_thread();
         SweepResult own;
         const std::uint64_t slow_before = numeric::correctly_rounded_slow_evaluations();
         const std::uint64_t fallbacks_before = numeric::correctly_rounded_fallbacks();

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Makes the Windows release: build/dist/varnosk-<version>-windows-x86_64.zip, one folder holding
+# varnosk.exe, the manual as text, the licence, and the licences of what the program carries
+# linked in (GMP and MPFR, the GCC runtime, the mingw-w64 runtime and its threads library).
+#   scripts/dist_windows.sh    builds the preset windows-x86_64 first (the program alone)
+# Prints the zip's path.
+set -euo pipefail
+# shellcheck source=scripts/common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+ensure_packages g++-mingw-w64-x86-64 zip groff-base bsdextrautils
+
+build=$root/build/windows-x86_64
+cmake --preset windows-x86_64 >/dev/null
+cmake --build "$build" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$jobs}" --target varnosk >/dev/null
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+name=varnosk-$version-windows-x86_64
+stage=$root/build/dist/$name
+zip_file=$root/build/dist/$name.zip
+rm -rf "$stage" "$zip_file"
+mkdir -p "$stage/licences"
+
+# Text files with CRLF line ends, as Notepad and type show them best.
+crlf() { sed 's/$/\r/'; }
+
+cp "$build/varnosk.exe" "$stage/"
+x86_64-w64-mingw32-strip "$stage/varnosk.exe"
+# The manual page as UTF-8 text: no overstrikes, no escape sequences, no tabs.
+groff -man -Tutf8 -P-c "$build/doc/varnosk.1" | col -bx | crlf >"$stage/varnosk.txt"
+crlf <"$root/LICENSE" >"$stage/LICENSE.txt"
+crlf >"$stage/README.txt" <<README
+varnosk $version for 64-bit Windows
+
+Unzip, open a terminal (Windows Terminal, PowerShell or cmd) in this folder and run
+  varnosk            (cmd)
+  .\varnosk.exe      (PowerShell)
+Answers from a file: varnosk < answers.txt (cmd),
+Get-Content answers.txt | .\varnosk.exe (PowerShell). The manual is varnosk.txt.
+
+Licences
+
+varnosk itself is under the MIT licence (LICENSE.txt). varnosk.exe also carries, linked
+statically, code under these licences, whose texts are in the folder licences:
+  GNU MPFR and GNU GMP: LGPL-3 (LGPL-3.txt, with GPL-3.txt that it builds on). The
+    complete source of varnosk is available under the MIT licence, so the program can
+    be rebuilt and relinked with a modified MPFR or GMP; their sources are Debian's
+    source packages mpfr4 and gmp.
+  The GNU C++ runtime (libstdc++, libgcc, libssp): GPL-3 with the GCC Runtime Library
+    Exception 3.1 (gcc-runtime.txt), which lets a program compiled with GCC carry it
+    under a licence of the program's choice.
+  The mingw-w64 runtime and its threads library (winpthreads): the permissive licences
+    listed in mingw-w64.txt.
+README
+crlf </usr/share/common-licenses/LGPL-3 >"$stage/licences/LGPL-3.txt"
+crlf </usr/share/common-licenses/GPL-3 >"$stage/licences/GPL-3.txt"
+crlf </usr/share/doc/gcc-mingw-w64-base/copyright >"$stage/licences/gcc-runtime.txt"
+crlf </usr/share/doc/mingw-w64-x86-64-dev/copyright >"$stage/licences/mingw-w64.txt"
+
+# The same bytes from the same build: fixed times and order, no extra attributes.
+find "$stage" -exec touch -h -d "@${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct)}" {} +
+(cd "$root/build/dist" && find "$name" | LC_ALL=C sort | zip -q -X -@ "$zip_file")
+echo "$zip_file"
