@@ -30,7 +30,13 @@ tar_web() {
     echo "$root/$("$root/scripts/web.sh" dist | tail -n 1)"
 }
 
-artifacts=(deb_amd64 deb_arm64 deb_armhf tar_web)
+# The Windows program in a zip, made by scripts/dist_windows.sh and checked under wine.
+zip_windows() {
+    "$root/scripts/test_windows.sh" >&2
+    "$root/scripts/dist_windows.sh" | tail -n 1
+}
+
+artifacts=(deb_amd64 deb_arm64 deb_armhf zip_windows tar_web)
 
 ensure_packages "${preset_packages[@]}" lintian dpkg-dev file
 ensure_cross_build arm64
@@ -46,7 +52,7 @@ for artifact in "${artifacts[@]}"; do
         echo "$artifact made no file $path" >&2
         exit 1
     fi
-    cp "$path" "$dist/"
+    [ "$(dirname "$path")" = "$dist" ] || cp "$path" "$dist/"
 done
 (cd "$dist" && sha256sum -- * >SHA256SUMS)
 echo "== varnosk $version in ${dist#"$root"/}:"

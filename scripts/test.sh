@@ -11,6 +11,8 @@
 #   package     the Debian packages of amd64, arm64 and armhf: lintian, then the typical pass from
 #               each extracted package, under its emulator
 #   fuzz        a short run of each fuzz target (VARNOSK_FUZZ_SECONDS, default 30 s each)
+#   windows     the Windows build (scripts/test_windows.sh): mingw-w64, its tests and transcripts
+#               under wine against the x87 build's, the zip
 #   web         the browser build (scripts/web.sh test): its transcripts under node against the
 #               x87 build's, then the page in headless chromium
 #
@@ -24,7 +26,7 @@ set -euo pipefail
 # shellcheck source=scripts/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-default_stages=(layers release soft aarch64 armhf s390x sanitizers package fuzz web)
+default_stages=(layers release soft aarch64 armhf s390x sanitizers package fuzz windows web)
 known_stages=("${default_stages[@]}")
 stages=("$@")
 [ ${#stages[@]} -eq 0 ] && stages=("${default_stages[@]}")
@@ -132,6 +134,11 @@ for stage in "${stages[@]}"; do
         echo "== fuzz: each target for $fuzz_seconds s"
         "$root/scripts/fuzz.sh" "$fuzz_seconds"
         extras+=("the fuzz run")
+        ;;
+    windows)
+        echo "== windows: the mingw-w64 build, its tests and transcripts under wine, the zip"
+        "$root/scripts/test_windows.sh" | sed 's/^windows: /   /'
+        extras+=("the Windows build")
         ;;
     web)
         echo "== web: the WebAssembly build under node and its page in headless chromium"
