@@ -29,18 +29,6 @@ set(CMAKE_CXX_LINKER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
 set(CMAKE_C_LINKER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
 set(ENV{NODE_PATH} /usr/share/nodejs)
 
-if(NOT VARNOSK_DEPS_PREFIX)
-  execute_process(COMMAND ${varnosk_source_dir}/scripts/deps.sh wasm
-                  OUTPUT_VARIABLE VARNOSK_DEPS_PREFIX OUTPUT_STRIP_TRAILING_WHITESPACE
-                  RESULT_VARIABLE varnosk_deps_result)
-  if(NOT varnosk_deps_result EQUAL 0)
-    message(FATAL_ERROR "scripts/deps.sh wasm failed")
-  endif()
-  set(VARNOSK_DEPS_PREFIX ${VARNOSK_DEPS_PREFIX} CACHE PATH "GMP, MPFR and GoogleTest for wasm")
-endif()
-list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES VARNOSK_DEPS_PREFIX)
+include(${CMAKE_CURRENT_LIST_DIR}/built-dependencies.cmake)
+varnosk_built_dependencies(wasm)
 list(APPEND CMAKE_FIND_ROOT_PATH ${VARNOSK_DEPS_PREFIX})
-# Their headers are system headers, as Debian's are on a native build: the warnings of the
-# project's own code are not theirs (nor those of their macros expanded in it).
-string(APPEND CMAKE_C_FLAGS_INIT " -isystem ${VARNOSK_DEPS_PREFIX}/include")
-string(APPEND CMAKE_CXX_FLAGS_INIT " -isystem ${VARNOSK_DEPS_PREFIX}/include")

@@ -13,23 +13,8 @@ set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
 # exits with status 53 and no message.
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 
-cmake_path(GET CMAKE_CURRENT_LIST_DIR PARENT_PATH varnosk_source_dir)
-if(NOT VARNOSK_DEPS_PREFIX)
-  execute_process(COMMAND ${varnosk_source_dir}/scripts/deps.sh mingw
-                  OUTPUT_VARIABLE VARNOSK_DEPS_PREFIX OUTPUT_STRIP_TRAILING_WHITESPACE
-                  RESULT_VARIABLE varnosk_deps_result)
-  if(NOT varnosk_deps_result EQUAL 0)
-    message(FATAL_ERROR "scripts/deps.sh mingw failed")
-  endif()
-  set(VARNOSK_DEPS_PREFIX ${VARNOSK_DEPS_PREFIX} CACHE PATH "GMP, MPFR and GoogleTest for mingw")
-endif()
-# The checks' own small projects read this file again: they take the folder as it is.
-list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES VARNOSK_DEPS_PREFIX)
-
-# Their headers are system headers, as Debian's are on a native build: the warnings of the
-# project's own code are not theirs (nor those of their macros expanded in it).
-set(CMAKE_C_FLAGS_INIT "-isystem ${VARNOSK_DEPS_PREFIX}/include")
-set(CMAKE_CXX_FLAGS_INIT "-isystem ${VARNOSK_DEPS_PREFIX}/include")
+include(${CMAKE_CURRENT_LIST_DIR}/built-dependencies.cmake)
+varnosk_built_dependencies(mingw)
 
 # Host programs come from the host; libraries, headers and packages only from the target's.
 set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32 ${VARNOSK_DEPS_PREFIX})

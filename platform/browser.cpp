@@ -96,6 +96,11 @@ bool is_terminal(int descriptor) {
     return varnosk_host_is_terminal(descriptor) != 0;
 }
 
+// The page sets TERM for the program it runs (an xterm), node passes on its own.
+const char* terminal_kind(int /*descriptor*/) {
+    return std::getenv("TERM");
+}
+
 void announce_question(int descriptor, std::string_view question) {
     varnosk_host_question(descriptor, question.data(), question.size());
 }
