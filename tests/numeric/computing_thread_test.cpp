@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cstdlib>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -74,6 +75,12 @@ void ready_as_on_windows() {
 }
 
 TEST(ComputingThread, ANewThreadGivesTheMainThreadsBitsAndFaults) {
+#if !defined(_WIN32)
+    // qemu's user-mode emulator hangs when such a program starts a thread (wine runs them).
+    if (std::getenv("VARNOSK_UNDER_EMULATOR") != nullptr) {
+        GTEST_SKIP() << "no threads under the user-mode emulator";
+    }
+#endif
     const std::vector<Outcome> on_main = compute();
     ASSERT_EQ(on_main[4].fault, FaultKind::division_by_zero);
     ASSERT_EQ(on_main[5].fault, FaultKind::invalid_operation);
