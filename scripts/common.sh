@@ -32,7 +32,13 @@ package_installed() {
 }
 
 # Installs the Debian packages named that are not installed yet (as root, or through sudo).
+# A first argument --no-install-recommends is passed on to apt-get.
 ensure_packages() {
+    local options=()
+    if [ "${1:-}" = --no-install-recommends ]; then
+        options=("$1")
+        shift
+    fi
     local missing=()
     local package
     for package in "$@"; do
@@ -41,7 +47,7 @@ ensure_packages() {
     [ ${#missing[@]} -eq 0 ] && return 0
     echo "installing: ${missing[*]}" >&2
     as_root apt-get update -qq >&2
-    DEBIAN_FRONTEND=noninteractive as_root apt-get install -y -qq "${missing[@]}" >&2
+    DEBIAN_FRONTEND=noninteractive as_root apt-get install -y -qq "${options[@]}" "${missing[@]}" >&2
 }
 
 # Adds a foreign Debian architecture (for its multiarch libraries) when it is not there yet.

@@ -13,8 +13,12 @@
 set -euo pipefail
 # shellcheck source=scripts/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
-ensure_packages g++-mingw-w64-x86-64 wine wine64 cmake googletest libvterm-dev pkg-config \
-    python3 zip unzip groff-base bsdextrautils
+ensure_packages g++-mingw-w64-x86-64 cmake googletest libvterm-dev pkg-config python3 zip unzip \
+    groff-base bsdextrautils
+# Without its recommendations: wine recommends its 32-bit loader, which apt would take from a
+# foreign architecture of the machine (armhf here, for the cross builds) with hundreds of
+# libraries; the 64-bit one is all the tests run (scripts/wine_run.sh).
+ensure_packages --no-install-recommends wine wine64
 
 logs=$root/build/logs
 mkdir -p "$logs"
