@@ -120,6 +120,24 @@ const askedNext = (page, pattern, what) =>
 
 const screenText = async (page) => (await screenOf(page)).rows.map((row) => row.text).join('\n');
 
+// Waits until the screen's text matches the pattern: the terminal draws what it was given in a
+// task of its own, so what the program wrote may not be on the screen at once. Throws the
+// message with the screen as it is when it never comes.
+async function screenShows(page, pattern, message) {
+  try {
+    await waitFor(page, (source, flags) => {
+      const buffer = window.varnoskPage.terminal.buffer.active;
+      const rows = [];
+      for (let y = 0; y < 25; y += 1) {
+        rows.push(buffer.getLine(buffer.viewportY + y).translateToString());
+      }
+      return new RegExp(source, flags).test(rows.join('\n'));
+    }, message, pattern.source, pattern.flags);
+  } catch (error) {
+    throw new Error(`${message}:\n${await screenText(page)}`);
+  }
+}
+
 function compareScreens(shown, reference) {
   const differences = [];
   for (let y = 0; y < 25; y += 1) {
@@ -189,10 +207,8 @@ async function passLikeTheTerminal(page, origin, answers, name) {
 const tests = {
   async typical_pass(page, origin) {
     await passLikeTheTerminal(page, origin, typical, 'typical');
-    const text = await screenText(page);
-    if (!/^The run has ended \(exit status 0\)\. Press Enter/.test(text)) {
-      throw new Error(`the screen is not cleared with the end's line at its top:\n${text}`);
-    }
+    await screenShows(page, /^The run has ended \(exit status 0\)\. Press Enter/,
+      "the screen is not cleared with the end's line at its top");
   },
 
   // An empty line, a number too large, then letters at the last question, where the reading
@@ -216,10 +232,8 @@ const tests = {
     await typeAnswers(page, ['7 15']);
     await waitingForLine(page);
     await page.keyboard.press('ArrowUp'); // the time zone's earlier answer, not the time's
-    let text = await screenText(page);
-    if (!/enter time zone in hours\s*\n-5\s*$/m.test(text)) {
-      throw new Error(`Up did not bring back the earlier time zone:\n${text}`);
-    }
+    await screenShows(page, /enter time zone in hours\s*\n-5\s*$/m,
+      'Up did not bring back the earlier time zone');
     await page.keyboard.press('Enter');
     await askedNext(page, 'enter year', 'the next question');
     // Editing the line typed: Left, Backspace, Home, a key in the middle, End.
@@ -232,7 +246,7 @@ const tests = {
     await page.keyboard.press('End');
     await page.keyboard.press('Enter');
     await askedNext(page, 'enter month', 'the month question after the edited year');
-    text = await screenText(page);
+    let text = await screenText(page);
     if (!/^1997\s*$/m.test(text)) {
       throw new Error(`the edited line is not 1997:\n${text}`);
     }
@@ -261,27 +275,14 @@ const tests = {
     await page.keyboard.type('-5');
     await control(page, 'KeyC');
     await runEnded(page, 130);
-    // The terminal draws what it was given in a task of its own: wait for the line, not a moment.
-    const ended = /-5\^C\s*\nThe run has ended \(exit status 130\)/;
-    try {
-      await waitFor(page, (source) => {
-        const buffer = window.varnoskPage.terminal.buffer.active;
-        let text = '';
-        for (let y = 0; y < 25; y += 1) {
-          text += `${buffer.getLine(buffer.viewportY + y).translateToString()}\n`;
-        }
-        return new RegExp(source).test(text);
-      }, 'the end of the run', ended.source);
-    } catch (error) {
-      throw new Error(`Ctrl-C did not end the run as a terminal's break key:\n${await screenText(page)}`);
-    }
+    await screenShows(page, /-5\^C\s*\nThe run has ended \(exit status 130\)/,
+      "Ctrl-C did not end the run as a terminal's break key");
     await page.screenshot({ path: path.join(shots, 'break_key.png') });
     await page.keyboard.press('Enter');
     await waitFor(page, () => window.varnoskPage.runs === 2 && window.varnoskPage.waiting(),
       'a new run');
-    if (!/enter local time in hours,mins/.test(await screenText(page))) {
-      throw new Error('the new run does not ask the first question');
-    }
+    await screenShows(page, /enter local time in hours,mins/,
+      'the new run does not ask the first question');
     await page.screenshot({ path: path.join(shots, 'new_run.png') });
   },
 
