@@ -20,6 +20,7 @@
 #include "app/dialogue.hpp"
 #include "app/records.hpp"
 #include "support/capture.hpp"
+#include "support/records_run.hpp"
 
 namespace {
 
@@ -59,22 +60,8 @@ bool known_reports_only(std::string_view errors) {
     return true;
 }
 
-struct RecordsRun {
-    std::string records;
-    std::string errors;
-    int status;
-};
-
-RecordsRun run_records(varnosk::app::RecordFormat format, std::string input) {
-    varnosk::console::StringInput source(std::move(input));
-    varnosk::console::CaptureDevice capture;
-    const auto state = std::make_unique<varnosk::state::DialogueState>();
-    varnosk::app::RecordsDevice device(format, *state, capture);
-    varnosk::console::Console console(device, source);
-    const varnosk::console::ActiveConsole active(console);
-    const int status = varnosk::app::run_dialogue(*state);
-    return {capture.output(), capture.errors(), status};
-}
+using varnosk::test_support::RecordsRun;
+using varnosk::test_support::run_records;
 
 // The texts of a CSV row, which never needs quotes: no field holds a comma or a quote.
 std::vector<std::string_view> fields_of(std::string_view row) {

@@ -35,7 +35,6 @@ logs=$root/build/logs
 mkdir -p "$logs"
 
 # The changelog's latest entry is the version that CMake sets.
-version=$(sed -n 's/^project(varnosk VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 changelog_version=$(dpkg-parsechangelog -l "$root/packaging/debian/changelog" -S Version)
 if [ "$changelog_version" != "$version" ]; then
     echo "packaging/debian/changelog is at $changelog_version, the project at $version" >&2

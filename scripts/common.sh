@@ -3,6 +3,8 @@
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # VARNOSK_JOBS caps the parallel jobs on a machine shared with other work.
 jobs=${VARNOSK_JOBS:-$(nproc 2>/dev/null || echo 2)}
+# The version, as project() of CMakeLists.txt sets it once for everything.
+version=$(sed -n 's/^project(varnosk VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 
 # What a build of a preset with the tests needs (release, soft, sanitize); the program alone
 # needs the first six.

@@ -12,7 +12,6 @@ set -euo pipefail
 # shellcheck source=scripts/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-version=$(sed -n 's/^project(varnosk VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 
 # The Debian package of an architecture, made and checked by scripts/check_package.sh: lintian,
 # then the typical pass from the extracted package, under its emulator.
@@ -30,10 +29,11 @@ tar_web() {
     echo "$root/$("$root/scripts/web.sh" dist | tail -n 1)"
 }
 
-# The Windows program in a zip, made by scripts/dist_windows.sh and checked under wine.
+# The Windows program in a zip: the Windows test stage makes it (scripts/dist_windows.sh) and
+# runs the typical pass from it under wine.
 zip_windows() {
     "$root/scripts/test_windows.sh" >&2
-    "$root/scripts/dist_windows.sh" | tail -n 1
+    echo "$root/build/dist/varnosk-$version-windows-x86_64.zip"
 }
 
 artifacts=(deb_amd64 deb_arm64 deb_armhf zip_windows tar_web)

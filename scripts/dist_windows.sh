@@ -12,7 +12,6 @@ ensure_packages g++-mingw-w64-x86-64 zip groff-base bsdextrautils
 build=$root/build/windows-x86_64
 cmake --preset windows-x86_64 >/dev/null
 cmake --build "$build" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$jobs}" --target varnosk >/dev/null
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 name=varnosk-$version-windows-x86_64
 stage=$root/build/dist/$name
 zip_file=$root/build/dist/$name.zip

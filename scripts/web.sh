@@ -18,8 +18,6 @@ web_jobs=$((jobs < 4 ? jobs : 4))
 web_packages=(emscripten nodejs mandoc chromium python3 python3-pyte python3-pil fonts-dejavu-core
     m4 dpkg-dev)
 
-version() { sed -n 's/^project(varnosk VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt"; }
-
 # The npm packages of the page, as web/package-lock.json pins them, when they are not there yet.
 npm_packages() {
     local stamp=$root/web/node_modules/.package-lock.json
@@ -121,7 +119,7 @@ serve() {
 dist() {
     build >&2
     local name
-    name=varnosk-$(version)-web
+    name=varnosk-$version-web
     mkdir -p "$root/build/dist"
     local archive=$root/build/dist/$name.tar.gz
     # The same bytes for the same site: sorted names, no owners, the times of the version.

@@ -19,6 +19,7 @@
 #include "console/number_read.hpp"
 #include "numeric/bit_cast.hpp"
 #include "support/capture.hpp"
+#include "support/records_run.hpp"
 
 namespace {
 
@@ -26,26 +27,8 @@ using varnosk::app::RecordFormat;
 using varnosk::app::shortest_decimal;
 using varnosk::numeric::Real32;
 
-struct RecordsRun {
-    std::string records;
-    std::string errors;
-    int status = 0;
-};
-
-// The whole dialogue in-process with a records device over a capture.
-RecordsRun run_records_on(RecordFormat format, std::string input) {
-    varnosk::console::StringInput source(std::move(input));
-    varnosk::console::CaptureDevice capture;
-    const auto state = std::make_unique<varnosk::state::DialogueState>();
-    varnosk::app::RecordsDevice device(format, *state, capture);
-    varnosk::console::Console console(device, source);
-    const varnosk::console::ActiveConsole active(console);
-    RecordsRun run;
-    run.status = varnosk::app::run_dialogue(*state);
-    run.records = capture.output();
-    run.errors = capture.errors();
-    return run;
-}
+using varnosk::test_support::RecordsRun;
+using varnosk::test_support::run_records;
 
 constexpr std::string_view header =
     "pass,local_hours,local_minutes,zone_hours,ut_whole_hours,ut_whole_minutes,year,month,day,"
@@ -61,7 +44,7 @@ constexpr std::string_view two_paths =
     "22 0\n-5\n1997\n6\n15\n75\n2\n1 10 56\n4 59 1\n40\n2\n";
 
 TEST(Records, CsvHasTheHeaderAndOneRowPerPassWithTheTranscriptsDigits) {
-    const RecordsRun run = run_records_on(RecordFormat::csv, std::string(two_paths));
+    const RecordsRun run = run_records(RecordFormat::csv, std::string(two_paths));
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.errors, "");
     EXPECT_EQ(run.records,
@@ -73,7 +56,7 @@ TEST(Records, CsvHasTheHeaderAndOneRowPerPassWithTheTranscriptsDigits) {
 }
 
 TEST(Records, JsonLinesLeaveOutWhatThePassDidNotReach) {
-    const RecordsRun run = run_records_on(RecordFormat::json, std::string(two_paths));
+    const RecordsRun run = run_records(RecordFormat::json, std::string(two_paths));
     EXPECT_EQ(run.records,
               "{\"pass\":1,\"local_hours\":22,\"local_minutes\":0,\"zone_hours\":-5,"
               "\"ut_whole_hours\":3,\"ut_whole_minutes\":0,\"year\":1997,\"month\":6,\"day\":15,"
@@ -95,12 +78,12 @@ TEST(Records, JsonLinesLeaveOutWhatThePassDidNotReach) {
 TEST(Records, AFaultEndsTheRecordWithItsKindAndStillGoesToStandardError) {
     // No planet chosen yet: the heliocentric stage divides by a zero period.
     const std::string input = "12 0\n0\n2024\n1\n1\n0\n1\n0\n2\n";
-    const RecordsRun csv = run_records_on(RecordFormat::csv, input);
+    const RecordsRun csv = run_records(RecordFormat::csv, input);
     EXPECT_EQ(csv.errors, "arithmetic fault: division by zero; no planet has been chosen\r\n");
     EXPECT_EQ(csv.records, std::string(header) +
                                "1,12,0,0,12,0,2024,1,1,2460310.50,12419,18.709736,0,18.709736,1,"
                                "0,,,,,,,,,,,,,division by zero\n");
-    const RecordsRun json = run_records_on(RecordFormat::json, input);
+    const RecordsRun json = run_records(RecordFormat::json, input);
     EXPECT_EQ(json.errors, csv.errors);
     EXPECT_TRUE(
         json.records.ends_with("\"lst_hours\":18.709736,\"mode_choice\":1,\"planet_choice\":0,"
@@ -111,8 +94,8 @@ TEST(Records, AFaultEndsTheRecordWithItsKindAndStillGoesToStandardError) {
 TEST(Records, AnswersAreThoseTheReadsStoredNotWhatTheStagesWroteLater) {
     // January: the Julian day stage stores back the year less 1 and the month plus 12, and keeps
     // its month term in the clock-hours field; the record has the answers as read.
-    const RecordsRun run = run_records_on(RecordFormat::json,
-                                          "23 59.5\n1\n2024\n1\n1.25\n-0\n2\n0 0 0\n0 0 0\n0\n2\n");
+    const RecordsRun run =
+        run_records(RecordFormat::json, "23 59.5\n1\n2024\n1\n1.25\n-0\n2\n0 0 0\n0 0 0\n0\n2\n");
     EXPECT_NE(run.records.find("\"local_hours\":23,\"local_minutes\":59.5,\"zone_hours\":1,"),
               std::string::npos)
         << run.records;
@@ -123,10 +106,10 @@ TEST(Records, AnswersAreThoseTheReadsStoredNotWhatTheStagesWroteLater) {
 
 TEST(Records, NumbersThatAreNoneAreTheTranscriptsTextsAndStringsInJson) {
     const std::string input = "12 0\n0\n2024\n6\n1\n0\n2\n+INF 0 0\n-NAN 0 0\n40\n2\n";
-    const RecordsRun csv = run_records_on(RecordFormat::csv, input);
+    const RecordsRun csv = run_records(RecordFormat::csv, input);
     EXPECT_NE(csv.records.find(",2,,,+INF,0,0,-NAN,0,0,+INF,-NAN,40,"), std::string::npos)
         << csv.records;
-    const RecordsRun json = run_records_on(RecordFormat::json, input);
+    const RecordsRun json = run_records(RecordFormat::json, input);
     EXPECT_NE(json.records.find("\"ra_hours\":\"+INF\",\"ra_minutes\":0,"), std::string::npos)
         << json.records;
     EXPECT_NE(json.records.find("\"ra_decimal_hours\":\"+INF\",\"dec_decimal_degrees\":\"-NAN\""),
@@ -136,14 +119,14 @@ TEST(Records, NumbersThatAreNoneAreTheTranscriptsTextsAndStringsInJson) {
 
 TEST(Records, ABlockedInputKeepsTheStoredValuesAndEndsTheRun) {
     // The comma stops every later read: the fields keep what they held, 0 on the first pass.
-    const RecordsRun run = run_records_on(RecordFormat::csv, "12,30\n");
+    const RecordsRun run = run_records(RecordFormat::csv, "12,30\n");
     EXPECT_EQ(run.records, std::string(header) +
                                "1,12,0,0,12,0,0,0,0,1721026.50,-726865,16.497700,0,16.497700,0,0,,"
                                ",,,,,,,,,,,division by zero\n");
 }
 
 TEST(Records, NoBannerNoStartUpLineEndsNoCarriageReturns) {
-    const RecordsRun run = run_records_on(RecordFormat::json, std::string(two_paths));
+    const RecordsRun run = run_records(RecordFormat::json, std::string(two_paths));
     EXPECT_EQ(run.records.find("VARNOSK"), std::string::npos);
     EXPECT_EQ(run.records.find('\r'), std::string::npos);
     EXPECT_EQ(std::count(run.records.begin(), run.records.end(), '\n'), 2);
