@@ -21,8 +21,6 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-fexceptions -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GR
 -sASYNCIFY_REMOVE=mpfr_*,__gmp* \
 --js-library ${varnosk_source_dir}/web/platform_library.js \
 --pre-js ${varnosk_source_dir}/web/node_host.js")
-# The page edits the line itself (editing/browser): no libedit, nor its header.
-set(VARNOSK_HAVE_HISTEDIT 1 CACHE INTERNAL "no libedit in a browser: the page edits the line")
 # Optimised links run emscripten's JavaScript optimiser, which needs node's acorn (Debian keeps
 # it outside node's own search path).
 set(CMAKE_CXX_LINKER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
