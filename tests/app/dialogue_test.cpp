@@ -16,8 +16,8 @@ namespace {
 
 using varnosk::test_support::count_of;
 
-using varnosk::state::DialogueState;
 using varnosk::console::CaptureSession;
+using varnosk::state::DialogueState;
 
 // The answers up to the mode menu: noon, zone 0, 2024 January 1, longitude 0.
 constexpr std::string_view time_scale_answers = "12 0\n0\n2024\n1\n1\n0\n";

@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "state/dialogue_state.hpp"
-#include "support/capture.hpp"
 #include "horizon/equatorial_input.hpp"
 #include "horizon/event_log.hpp"
 #include "numeric/faults.hpp"
+#include "state/dialogue_state.hpp"
+#include "support/capture.hpp"
 #include "support/test_support.hpp"
 
 namespace varnosk::horizon {
@@ -119,8 +119,7 @@ TEST_P(HorizonLimits, StoredValues) {
     const LimitCase& c = GetParam();
     state::DialogueState state;
     run_typed(c.sky, state);
-    EXPECT_EQ(state.sin_altitude.bits(), bits_of(c.sin_altitude))
-        << state.sin_altitude.widened();
+    EXPECT_EQ(state.sin_altitude.bits(), bits_of(c.sin_altitude)) << state.sin_altitude.widened();
     EXPECT_EQ(state.altitude_degrees.bits(), bits_of(c.altitude_degrees))
         << state.altitude_degrees.widened();
     const float azimuth = state.azimuth_degrees.value();

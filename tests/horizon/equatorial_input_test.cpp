@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "state/dialogue_state.hpp"
 #include "horizon/event_log.hpp"
 #include "numeric/faults.hpp"
+#include "state/dialogue_state.hpp"
 #include "support/test_support.hpp"
 
 namespace varnosk::horizon {

@@ -112,7 +112,7 @@ TEST_P(CorrectlyRounded, EdgesMatchMpfr) {
                                   0x1.2d97c7f3321d3p+1,
                                   0x1.5fdbbe9bba775p+2,   // 7 pi/4
                                   0x1.fffb3ed998d2ap+11,  // 2607.5 pi/2
-                                  0x1.fffffffffffffp8,  // rounds up to the grid's last point
+                                  0x1.fffffffffffffp8,    // rounds up to the grid's last point
                                   512.0,
                                   0x1.0000000000001p9,
                                   513.0,

@@ -11,11 +11,11 @@
 #include <string>
 #include <string_view>
 
-#include "support/capture.hpp"
 #include "numeric/extended.hpp"
 #include "numeric/faults.hpp"
 #include "numeric/math_functions.hpp"
 #include "numeric/truncate.hpp"
+#include "support/capture.hpp"
 #include "support/test_support.hpp"
 
 namespace {

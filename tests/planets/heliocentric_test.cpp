@@ -10,19 +10,18 @@
 #include <string_view>
 #include <vector>
 
-#include "state/dialogue_state.hpp"
-#include "support/capture.hpp"
 #include "numeric/faults.hpp"
 #include "planets/orbital_elements.hpp"
 #include "planets/planet_menu.hpp"
 #include "planets/quadrant.hpp"
+#include "state/dialogue_state.hpp"
+#include "support/capture.hpp"
 #include "support/test_support.hpp"
 
 namespace {
 
 using varnosk::test_support::bits_of;
 
-using varnosk::state::DialogueState;
 using varnosk::console::CaptureSession;
 using varnosk::numeric::ArithmeticFault;
 using varnosk::numeric::FaultKind;
@@ -31,6 +30,7 @@ using varnosk::planets::compute_heliocentric_positions;
 using varnosk::planets::elements_of;
 using varnosk::planets::place_in_quadrant;
 using varnosk::planets::PlanetId;
+using varnosk::state::DialogueState;
 
 // The reference positions are known to four decimals.
 constexpr double four_decimals = 1e-4;

@@ -9,23 +9,23 @@
 #include <string_view>
 #include <vector>
 
-#include "state/dialogue_state.hpp"
-#include "support/capture.hpp"
 #include "planets/heliocentric.hpp"
 #include "planets/orbital_elements.hpp"
 #include "planets/planet_menu.hpp"
+#include "state/dialogue_state.hpp"
+#include "support/capture.hpp"
 #include "support/test_support.hpp"
 
 namespace {
 
 using varnosk::test_support::bits_of;
 
-using varnosk::state::DialogueState;
 using varnosk::console::CaptureSession;
 using varnosk::numeric::Real32;
 using varnosk::planets::compute_heliocentric_positions;
 using varnosk::planets::compute_planet_ra_dec;
 using varnosk::planets::PlanetId;
+using varnosk::state::DialogueState;
 
 // The reference positions are known to four decimals.
 constexpr double four_decimals = 1e-4;

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "numeric/faults.hpp"
 #include "state/dialogue_state.hpp"
 #include "support/capture.hpp"
-#include "numeric/faults.hpp"
 #include "support/test_support.hpp"
 #include "timescales/julian_day.hpp"
 #include "timescales/universal_time.hpp"
