@@ -1,21 +1,22 @@
 #!/usr/bin/env bash
-# Makes the Windows release: build/dist/varnosk-<version>-windows-x86_64.zip, one folder holding
+# Makes the Windows release: build/windows-zip/varnosk-<version>-windows-x86_64.zip (which
+# scripts/dist.sh takes into build/dist/), one folder holding
 # varnosk.exe, the manual as text, the licence, and the licences of what the program carries
 # linked in (GMP and MPFR, the GCC runtime, the mingw-w64 runtime and its threads library).
 #   scripts/dist_windows.sh    builds the preset windows-x86_64 first (the program alone)
-# Prints the zip's path.
+# Prints the zip's path. What it needs, scripts/setup.sh windows installs.
 set -euo pipefail
 # shellcheck source=scripts/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
-ensure_packages g++-mingw-w64-x86-64 zip groff-base bsdextrautils
 
 build=$root/build/windows-x86_64
 cmake --preset windows-x86_64 >/dev/null
 cmake --build "$build" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$jobs}" --target varnosk >/dev/null
 name=varnosk-$version-windows-x86_64
-stage=$root/build/dist/$name
-zip_file=$root/build/dist/$name.zip
-rm -rf "$stage" "$zip_file"
+staging=$root/build/windows-zip
+stage=$staging/$name
+zip_file=$staging/$name.zip
+rm -rf "$staging"
 mkdir -p "$stage/licences"
 
 # Text files with CRLF line ends, as Notepad and type show them best.
@@ -55,6 +56,7 @@ crlf </usr/share/doc/gcc-mingw-w64-base/copyright >"$stage/licences/gcc-runtime.
 crlf </usr/share/doc/mingw-w64-x86-64-dev/copyright >"$stage/licences/mingw-w64.txt"
 
 # The same bytes from the same build: fixed times and order, no extra attributes.
-find "$stage" -exec touch -h -d "@${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct)}" {} +
-(cd "$root/build/dist" && find "$name" | LC_ALL=C sort | zip -q -X -@ "$zip_file")
+find "$stage" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+# zip keeps local times: in UTC, the same bytes in every time zone.
+(cd "$staging" && find "$name" | LC_ALL=C sort | TZ=UTC zip -q -X -@ "$zip_file")
 echo "$zip_file"
