@@ -7,4 +7,6 @@ set(varnosk_debian_architecture arm64)
 set(varnosk_target_processor aarch64)
 set(varnosk_target_qemu qemu-aarch64)
 set(varnosk_target_qemu_cpu cortex-a53)
+# The stage of scripts/setup.sh that installs what this build needs.
+set(varnosk_setup_stage aarch64)
 include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)

@@ -9,4 +9,6 @@ set(varnosk_debian_architecture armhf)
 set(varnosk_target_processor arm)
 set(varnosk_target_qemu qemu-arm)
 set(varnosk_target_qemu_cpu cortex-a7)
+# The stage of scripts/setup.sh that installs what this build needs.
+set(varnosk_setup_stage armhf)
 include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)

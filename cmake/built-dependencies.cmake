@@ -1,16 +1,20 @@
-# GMP, MPFR and GoogleTest for a target that Debian has no libraries for, built from Debian's
-# sources by scripts/deps.sh TARGET, unless VARNOSK_DEPS_PREFIX names their folder already.
-# Included by a toolchain file, which then calls varnosk_built_dependencies(TARGET).
+# GMP and MPFR (and GoogleTest, where tests are built) for a target that Debian has no libraries
+# for, built from Debian's sources by scripts/setup.sh into build/deps/<target>-gmp<v>-mpfr<v>,
+# unless VARNOSK_DEPS_PREFIX names their folder already. Configuring only looks: it builds and
+# installs nothing, and names the set-up command when the folder is not there.
+# Included by a toolchain file, which then calls varnosk_built_dependencies(TARGET STAGE).
 cmake_path(GET CMAKE_CURRENT_LIST_DIR PARENT_PATH varnosk_source_dir)
 
-macro(varnosk_built_dependencies target)
+macro(varnosk_built_dependencies target stage)
   if(NOT VARNOSK_DEPS_PREFIX)
-    execute_process(COMMAND ${varnosk_source_dir}/scripts/deps.sh ${target}
-                    OUTPUT_VARIABLE VARNOSK_DEPS_PREFIX OUTPUT_STRIP_TRAILING_WHITESPACE
-                    RESULT_VARIABLE varnosk_deps_result)
-    if(NOT varnosk_deps_result EQUAL 0)
-      message(FATAL_ERROR "scripts/deps.sh ${target} failed")
+    # scripts/deps.sh writes .complete last and keeps one folder per target.
+    file(GLOB varnosk_deps_stamps ${varnosk_source_dir}/build/deps/${target}-gmp*/.complete)
+    if(NOT varnosk_deps_stamps)
+      message(FATAL_ERROR "GMP and MPFR for ${target} are not built: run scripts/setup.sh ${stage}")
     endif()
+    list(SORT varnosk_deps_stamps)
+    list(GET varnosk_deps_stamps -1 varnosk_deps_stamp)
+    cmake_path(GET varnosk_deps_stamp PARENT_PATH VARNOSK_DEPS_PREFIX)
     set(VARNOSK_DEPS_PREFIX ${VARNOSK_DEPS_PREFIX} CACHE PATH
         "GMP, MPFR and GoogleTest for ${target}")
   endif()
@@ -21,3 +25,12 @@ macro(varnosk_built_dependencies target)
   string(APPEND CMAKE_C_FLAGS_INIT " -isystem ${VARNOSK_DEPS_PREFIX}/include")
   string(APPEND CMAKE_CXX_FLAGS_INIT " -isystem ${VARNOSK_DEPS_PREFIX}/include")
 endmacro()
+
+# A compiler or another program that a toolchain needs, or the one line that says how to get it.
+#   varnosk_require_program(VARIABLE NAME STAGE)
+function(varnosk_require_program variable name stage)
+  find_program(${variable} ${name})
+  if(NOT ${variable})
+    message(FATAL_ERROR "${name} is not installed: run scripts/setup.sh ${stage}")
+  endif()
+endfunction()

@@ -5,13 +5,16 @@
 # multiarch (dpkg --add-architecture), and the tests run under qemu's user-mode emulator.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR ${varnosk_target_processor})
+include(${CMAKE_CURRENT_LIST_DIR}/built-dependencies.cmake)
+varnosk_require_program(VARNOSK_CROSS_CXX ${varnosk_target_triplet}-g++ ${varnosk_setup_stage})
 set(CMAKE_C_COMPILER ${varnosk_target_triplet}-gcc)
-set(CMAKE_CXX_COMPILER ${varnosk_target_triplet}-g++)
+set(CMAKE_CXX_COMPILER ${VARNOSK_CROSS_CXX})
 set(CMAKE_LIBRARY_ARCHITECTURE ${varnosk_target_triplet})
 
 # Where multiarch cannot install a target's libraries beside the machine's own (their C library
 # lags behind the machine's, and multiarch wants one version of both), scripts/common.sh unpacks
 # the packages into build/sysroot/<triplet> instead; the search looks there as well.
+# scripts/setup.sh does either; here the headers are only looked for.
 set(varnosk_unpacked_root ${CMAKE_CURRENT_LIST_DIR}/../build/sysroot/${varnosk_target_triplet})
 cmake_path(NORMAL_PATH varnosk_unpacked_root)
 set(varnosk_guest_library_path "")
@@ -28,6 +31,12 @@ if(EXISTS ${varnosk_unpacked_root}/usr/include)
       ${varnosk_unpacked_root}/usr/lib/${varnosk_target_triplet}:${varnosk_unpacked_root}/lib/${varnosk_target_triplet})
 endif()
 
+if(NOT EXISTS /usr/include/${varnosk_target_triplet}/gmp.h
+   AND NOT EXISTS ${varnosk_unpacked_root}/usr/include/${varnosk_target_triplet}/gmp.h)
+  message(FATAL_ERROR "the ${varnosk_debian_architecture} libraries are not installed: "
+                      "run scripts/setup.sh ${varnosk_setup_stage}")
+endif()
+
 # Host programs come from the host; libraries, headers and packages only from the target's.
 set(CMAKE_FIND_ROOT_PATH /usr/${varnosk_target_triplet} ${varnosk_unpacked_root})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
@@ -37,7 +46,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 set(ENV{PKG_CONFIG_LIBDIR}
     /usr/lib/${varnosk_target_triplet}/pkgconfig:/usr/share/pkgconfig)
 
-find_program(VARNOSK_QEMU_${varnosk_target_processor} ${varnosk_target_qemu} REQUIRED)
+varnosk_require_program(VARNOSK_QEMU_${varnosk_target_processor} ${varnosk_target_qemu}
+                        ${varnosk_setup_stage})
 set(CMAKE_CROSSCOMPILING_EMULATOR ${VARNOSK_QEMU_${varnosk_target_processor}}
     -L /usr/${varnosk_target_triplet})
 if(varnosk_target_qemu_cpu)

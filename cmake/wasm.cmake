@@ -1,11 +1,18 @@
 # Cross-build for WebAssembly with Debian's emscripten (its own platform file does the rest); the
-# tests run under node. There is no x87 there: the soft backend, on GMP and MPFR built by
-# scripts/deps.sh wasm (run here unless VARNOSK_DEPS_PREFIX names their folder already).
+# transcripts run under node. There is no x87 there: the soft backend, on GMP and MPFR built by
+# scripts/setup.sh web (see built-dependencies.cmake).
 cmake_path(GET CMAKE_CURRENT_LIST_DIR PARENT_PATH varnosk_source_dir)
+include(${CMAKE_CURRENT_LIST_DIR}/built-dependencies.cmake)
 
 # node of this age fails at start-up on the fetch that emscripten's loader probes for.
-find_program(VARNOSK_NODE NAMES node nodejs REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${VARNOSK_NODE} --no-experimental-fetch)
+varnosk_require_program(VARNOSK_NODE node web)
+if(NOT EXISTS /usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
+  message(FATAL_ERROR "emscripten is not installed: run scripts/setup.sh web")
+endif()
+# The program is a module that a starter runs: under node, web/node_launcher.js, with the
+# process's own streams (the tests run it so, the program's path its first argument).
+set(CMAKE_CROSSCOMPILING_EMULATOR ${VARNOSK_NODE} --no-experimental-fetch
+    ${varnosk_source_dir}/web/node_launcher.js)
 
 include(/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
 
@@ -27,6 +34,5 @@ set(CMAKE_CXX_LINKER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
 set(CMAKE_C_LINKER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
 set(ENV{NODE_PATH} /usr/share/nodejs)
 
-include(${CMAKE_CURRENT_LIST_DIR}/built-dependencies.cmake)
-varnosk_built_dependencies(wasm)
+varnosk_built_dependencies(wasm web)
 list(APPEND CMAKE_FIND_ROOT_PATH ${VARNOSK_DEPS_PREFIX})

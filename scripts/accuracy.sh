@@ -8,7 +8,7 @@ set -euo pipefail
 # shellcheck source=scripts/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-ensure_packages "${preset_packages[@]}" python3-matplotlib
+"$root/scripts/setup.sh" accuracy
 
 # The program of the preset release (build/release), which the test command builds too.
 (cd "$root" && cmake --preset release && cmake --build --preset release -j "$jobs" \

@@ -25,7 +25,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 passes=${1:-100000}
 build=${VARNOSK_BENCH_BUILD:-$root/build/bench}
 soft_build=$build-soft
-ensure_packages "${program_packages[@]}" python3 libbenchmark-dev
+"$root/scripts/setup.sh" bench
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVARNOSK_BENCHMARK=ON \
     -DBUILD_TESTING=OFF >/dev/null

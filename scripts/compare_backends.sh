@@ -23,7 +23,14 @@ done
 count=${1:-100000}
 seed=${2:-1}
 
-ensure_packages "${preset_packages[@]}"
+# What each build needs: a preset of a cross build is named after its stage (aarch64-linux).
+for preset in "$first" "$second"; do
+    case $preset in
+    sanitize) "$root/scripts/setup.sh" sanitizers ;;
+    *-linux) "$root/scripts/setup.sh" "${preset%-linux}" ;;
+    *) "$root/scripts/setup.sh" release ;;
+    esac
+done
 for preset in "$first" "$second"; do
     (cd "$root" && cmake --preset "$preset" && cmake --build --preset "$preset" -j "$jobs" \
         --target varnosk) >/dev/null

@@ -12,6 +12,7 @@
 # (Debian 12's qemu-arm 7.2 crashes when a dynamically linked armhf program starts a thread).
 # Exits 1 on any difference.
 set -euo pipefail
+# shellcheck source=scripts/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 count=${1:-100000000}

@@ -1,19 +1,23 @@
 #!/usr/bin/env bash
 # Builds GMP and MPFR as static libraries for a cross target from Debian's own source packages,
-# and GoogleTest from Debian's googletest for the cross-built tests, and prints the folder they
-# are installed in (the only line on standard output):
-#   scripts/deps.sh mingw   x86_64-w64-mingw32 (the posix-thread mingw-w64 compilers)
-#   scripts/deps.sh wasm    wasm32 with emscripten (GMP in portable C with 64-bit limbs)
+# and, for a target whose tests are built, GoogleTest from Debian's googletest, and prints the
+# folder they are installed in (the only line on standard output):
+#   scripts/deps.sh mingw   x86_64-w64-mingw32 (the posix-thread mingw-w64 compilers), with
+#                           GoogleTest for the tests that run under wine
+#   scripts/deps.sh wasm    wasm32 with emscripten (GMP in portable C with 64-bit limbs); the
+#                           browser build runs only whole transcripts, so no GoogleTest
+# scripts/setup.sh runs it, after installing the compilers and adding the source indexes; the
+# toolchain files only look for the folder.
 # The folder is build/deps/<target>-gmp<version>-mpfr<version>; a run that finds it complete
 # for the same versions and recipe does nothing, so a change of either source version (a
 # Debian update) or of the recipe below builds afresh. CMAKE_BUILD_PARALLEL_LEVEL caps make's jobs.
 set -euo pipefail
+# shellcheck source=scripts/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 target=${1:-}
 case $target in
-mingw) ensure_packages g++-mingw-w64-x86-64 m4 dpkg-dev cmake googletest ;;
-wasm) ensure_packages emscripten m4 dpkg-dev cmake googletest ;;
+mingw | wasm) ;;
 *)
     echo "usage: $0 mingw|wasm" >&2
     exit 2
@@ -22,53 +26,10 @@ esac
 make_jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$jobs}
 deps=$root/build/deps
 
-as_root() {
-    if [ "$(id -u)" -ne 0 ]; then
-        sudo "$@"
-    else
-        "$@"
-    fi
-}
-
-has_source() { apt-cache showsrc --only-source "$1" 2>/dev/null | grep -q '^Version:'; }
-
-# apt-get source needs the archive's source indexes: when none are configured, add deb-src twins
-# of the distribution's own deb entries (the same archives, suites and keys).
-ensure_source_index() {
-    has_source gmp && return 0
-    local codename file
-    codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
-    local stanzas=/etc/apt/sources.list.d/varnosk-deb-src.sources
-    local lines=/etc/apt/sources.list.d/varnosk-deb-src.list
-    echo "adding deb-src entries for $codename to /etc/apt/sources.list.d" >&2
-    for file in /etc/apt/sources.list.d/*.sources; do
-        [ -e "$file" ] && [ "$file" != "$stanzas" ] || continue
-        # Stanzas are separated by blank lines; keep the deb ones that name this release.
-        awk -v codename="$codename" '
-            function flush() {
-                if (stanza ~ /\nTypes:[^\n]*deb/ && stanza ~ ("\nSuites:[^\n]*" codename)) {
-                    sub(/\nTypes:[^\n]*/, "\nTypes: deb-src", stanza)
-                    print substr(stanza, 2) "\n"
-                }
-                stanza = ""
-            }
-            /^[[:space:]]*$/ { flush(); next }
-            /^#/ { next }
-            { stanza = stanza "\n" $0 }
-            END { flush() }' "$file"
-    done | as_root tee "$stanzas" >/dev/null
-    for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-        [ -e "$file" ] && [ "$file" != "$lines" ] || continue
-        sed -n "s/^deb \(.* $codename\([-][^ ]*\)\{0,1\} .*\)/deb-src \1/p" "$file"
-    done | as_root tee "$lines" >/dev/null
-    [ -s "$stanzas" ] || as_root rm -f "$stanzas"
-    [ -s "$lines" ] || as_root rm -f "$lines"
-    as_root apt-get update -qq >&2
-    if ! has_source gmp; then
-        echo "no source package for gmp, even with deb-src entries" >&2
-        exit 1
-    fi
-}
+if ! apt-cache showsrc --only-source gmp 2>/dev/null | grep -q '^Version:'; then
+    echo "no source index for gmp: run scripts/setup.sh, which adds it" >&2
+    exit 1
+fi
 
 # The newest version of a source package that the archive offers, the one apt-get source takes.
 source_version() {
@@ -111,7 +72,6 @@ unpacked_source() {
     find "$folder" -mindepth 1 -maxdepth 1 -type d -print -quit
 }
 
-ensure_source_index
 gmp_version=$(source_version gmp)
 mpfr_version=$(source_version mpfr4)
 if [ -z "$gmp_version" ] || [ -z "$mpfr_version" ]; then
@@ -145,15 +105,17 @@ wasm)
     gmp_arguments=(--host=none --disable-assembly "${common_arguments[@]}" limb_standard=longlong
         CC_FOR_BUILD=gcc)
     mpfr_arguments=(--host=none "${common_arguments[@]}")
-    # emscripten compiles without C++ exceptions unless told; there are no threads.
-    gtest_arguments=(-DCMAKE_CXX_FLAGS=-fexceptions -Dgtest_disable_pthreads=ON)
+    gtest_arguments=()
     ;;
 esac
-gtest_version=$(dpkg-query -W -f='${Version}' googletest)
 recipe="gmp $gmp_version: ${gmp_arguments[*]}
 mpfr $mpfr_version: ${mpfr_arguments[*]}
-googletest $gtest_version: ${gtest_arguments[*]}
 CC=${CC:-emcc} CFLAGS=$CFLAGS"
+if [ "$target" = mingw ]; then
+    gtest_version=$(dpkg-query -W -f='${Version}' googletest)
+    recipe+="
+googletest $gtest_version: ${gtest_arguments[*]}"
+fi
 
 prefix=$deps/$target-gmp${gmp_version#*:}-mpfr${mpfr_version#*:}
 stamp=$prefix/.complete
@@ -201,8 +163,9 @@ build_all() {
         echo "GMP built after $((SECONDS - started)) s" &&
         autotools_build "$mpfr_source" "$work/mpfr" --with-gmp="$prefix" "${mpfr_arguments[@]}" &&
         echo "MPFR built after $((SECONDS - started)) s" &&
-        gtest_build &&
-        echo "GoogleTest built after $((SECONDS - started)) s"
+        if [ "$target" = mingw ]; then
+            gtest_build && echo "GoogleTest built after $((SECONDS - started)) s"
+        fi
 }
 
 started=$SECONDS
@@ -211,8 +174,8 @@ work=$deps/work/$target
 rm -rf "$work"
 mkdir -p "$work"
 log=$deps/$target-build.log
-echo "building GMP $gmp_version, MPFR $mpfr_version and GoogleTest $gtest_version for $target" \
-    "(log: ${log#"$root"/})" >&2
+echo "building GMP $gmp_version and MPFR $mpfr_version${gtest_version:+ and GoogleTest $gtest_version}" \
+    "for $target (log: ${log#"$root"/})" >&2
 if ! build_all >"$log" 2>&1; then
     tail -n 40 "$log" >&2
     echo "the build for $target failed (log: ${log#"$root"/})" >&2

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds varnosk and redraws doc/records.png from its records (scripts/records_plot.py).
 set -euo pipefail
+# shellcheck source=scripts/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-ensure_packages cmake g++ make python3-matplotlib
+"$root/scripts/setup.sh" accuracy
 
 cmake -S "$root" -B "$root/build/release" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$root/build/release" -j "$jobs" --target varnosk >/dev/null

@@ -7,7 +7,7 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 build=$root/build/run
-ensure_packages "${program_packages[@]}"
+"$root/scripts/setup.sh" run
 if [ ! -f "$build/CMakeCache.txt" ]; then
     (cd "$root" && cmake --preset run) >&2
 fi

@@ -28,24 +28,17 @@ import termios
 import time
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-PACKAGES = ["python3-pyte", "python3-pil", "fonts-dejavu-core"]
 
 
-def ensure_packages():
-    """Installs the drawing tools through common.sh, then runs on Debian's interpreter."""
-    common = os.path.join(ROOT, "scripts", "common.sh")
-    subprocess.run(["bash", "-c", 'source "$1"; shift; ensure_packages "$@"', "_", common,
-                    *PACKAGES], check=True)
+def set_up():
+    """Has scripts/setup.sh install the drawing tools, then runs on Debian's interpreter."""
+    subprocess.run([os.path.join(ROOT, "scripts", "setup.sh"), "picture"], check=True)
     if importlib.util.find_spec("pyte") is None or importlib.util.find_spec("PIL") is None:
         # Another interpreter first on PATH does not see the Debian packages.
         if os.path.realpath(sys.executable) == os.path.realpath("/usr/bin/python3"):
             sys.exit("session_picture.py: pyte or Pillow is missing")
         os.execv("/usr/bin/python3", ["/usr/bin/python3", os.path.abspath(__file__), *sys.argv[1:]])
 
-
-ensure_packages()
-import pyte  # noqa: E402
-from PIL import Image, ImageChops, ImageDraw, ImageFont  # noqa: E402
 
 COLUMNS, LINES = 80, 25
 ANSWERS = os.path.join(ROOT, "tests", "transcripts", "typical_pass.in")
@@ -158,6 +151,12 @@ def draw(screen):
 
 
 def main():
+    set_up()
+    # The drawing tools are there only once set up: imported here, not when the file is read.
+    global pyte, Image, ImageChops, ImageDraw, ImageFont
+    import pyte
+    from PIL import Image, ImageChops, ImageDraw, ImageFont
+
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--program", help="the built varnosk (default: build it)")
     parser.add_argument("--check", action="store_true",

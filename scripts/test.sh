@@ -1,32 +1,40 @@
 #!/usr/bin/env bash
-# Installs what the build and the tests need, then passes every test, in stages:
-#   layers      every include of the program points down its layers (scripts/check_layers.py)
+# Sets the machine up (scripts/setup.sh), then passes every test, in stages:
+#   layers      every include of the program points down its layers, and only the platform
+#               layer names the operating system (scripts/check_layers.py)
+#   lint        every C++ source as clang-format writes it, every script clean of shellcheck
+#               (scripts/lint.sh)
 #   release     a release build (the x87 backend), warnings as errors, every test through ctest
 #   soft        the same on the soft backend (MPFR), which other processors use
-#   aarch64     the aarch64 cross build, its tests run under qemu-aarch64, then its transcripts
-#               of generated dialogues against the x87 build's
+#   aarch64     the aarch64 cross build, its tests under qemu-aarch64, among them generated
+#               dialogues whose transcripts must be the x87 reference program's
 #   armhf       the same for the 32-bit ARM cross build, under qemu-arm
 #   s390x       the same for the big-endian cross build, under qemu-s390x
 #   sanitizers  the same under AddressSanitizer and UndefinedBehaviorSanitizer
 #   package     the Debian packages of amd64, arm64 and armhf: lintian, then the typical pass from
 #               each extracted package, under its emulator
 #   fuzz        a short run of each fuzz target (VARNOSK_FUZZ_SECONDS, default 30 s each)
-#   windows     the Windows build (scripts/test_windows.sh): mingw-w64, its tests and transcripts
-#               under wine against the x87 build's, the zip
-#   web         the browser build (scripts/web.sh test): its transcripts under node against the
-#               x87 build's, then the page in headless chromium
+#   windows     the Windows build (scripts/test_windows.sh): mingw-w64, its tests and generated
+#               dialogues under wine against the x87 reference, the zip
+#   web         the browser build (scripts/web.sh test): its transcripts and generated dialogues
+#               under node against the x87 reference, then the page in headless chromium
+#   dist        the release command's own steps (scripts/dist.sh --collect): the artifacts of
+#               the package, windows and web stages into build/dist/, with SHA256SUMS checked
 #
 #   scripts/test.sh [stage...]      (default: every stage above, in order)
 #
-# Each build stage is a workflow of CMakePresets.json (cmake --workflow --preset NAME). Each
-# stage says in a line or two what it ran and what came of it, and the last line the time of
-# each. The builds' output and the tests' full output go to log files under build/logs/; a failure
-# shows in full. VARNOSK_COMPARE_DIALOGUES sets the dialogues compared per cross build (2000).
+# The x87 reference program that the cross builds are compared with is the preset run's build,
+# made once, before the first stage that needs it. Each build stage is a workflow of
+# CMakePresets.json (cmake --workflow --preset NAME). Each stage says in a line or two what it
+# ran and what came of it, and the last line the time of each. The builds' output and the
+# tests' full output go to log files under build/logs/; a failure shows in full.
+# VARNOSK_COMPARE_DIALOGUES sets the dialogues compared per cross build (2000; the web 3000).
 set -euo pipefail
 # shellcheck source=scripts/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-default_stages=(layers release soft aarch64 armhf s390x sanitizers package fuzz windows web)
+default_stages=(layers lint release soft aarch64 armhf s390x sanitizers package fuzz windows web
+    dist)
 known_stages=("${default_stages[@]}")
 stages=("$@")
 [ ${#stages[@]} -eq 0 ] && stages=("${default_stages[@]}")
@@ -36,17 +44,12 @@ for stage in "${stages[@]}"; do
         exit 2
     fi
 done
-wants() { [[ " ${stages[*]} " == *" $1 "* ]]; }
 
-# What the chosen stages need on a fresh Debian machine.
-packages=("${preset_packages[@]}")
-wants package && packages+=(lintian dpkg-dev file)
-wants fuzz && packages+=(clang libclang-rt-14-dev)
-ensure_packages "${packages[@]}"
-# The package stage builds the arm64 and armhf packages from their cross builds.
-if wants aarch64 || wants package; then ensure_cross_build arm64; fi
-if wants armhf || wants package; then ensure_cross_build armhf; fi
-if wants s390x; then ensure_cross_build s390x; fi
+setup_stages=()
+for stage in "${stages[@]}"; do
+    [ "$stage" = dist ] || setup_stages+=("$stage")
+done
+[ ${#setup_stages[@]} -gt 0 ] && "$root/scripts/setup.sh" "${setup_stages[@]}"
 
 logs=$root/build/logs
 mkdir -p "$logs"
@@ -80,17 +83,46 @@ workflow() {
     fi
 }
 
+# The x87 reference program (build/run/varnosk), built once.
+reference_built=false
+reference() {
+    $reference_built && return 0
+    local log=$logs/reference.log
+    if ! (cd "$root" && cmake --preset run && cmake --build --preset run) >"$log" 2>&1; then
+        cat "$log" >&2
+        echo "the x87 reference build failed (log: ${log#"$root"/})" >&2
+        exit 1
+    fi
+    reference_built=true
+}
+
+# What the comparison with the reference said, from the last ctest run of a build.
+#   dialogues BUILD_DIRECTORY
+dialogues() {
+    grep -o -E '[0-9]+ dialogues \([^)]*\) compared in [0-9]+ s: [0-9]+ differ' \
+        "$1/Testing/Temporary/LastTest.log" | head -n 1
+}
+
 for stage in "${stages[@]}"; do
     stage_started=$SECONDS
     case $stage in
     layers)
-        echo "== layers: every include points down the layers"
+        echo "== layers: every include points down the layers; only the platform layer names the system"
         if ! report=$(python3 "$root/scripts/check_layers.py" 2>&1); then
             echo "$report" >&2
             exit 1
         fi
         echo "   $report"
         extras+=("the layer check")
+        ;;
+    lint)
+        echo "== lint: clang-format and shellcheck"
+        if ! report=$("$root/scripts/lint.sh" 2>&1); then
+            echo "$report" >&2
+            exit 1
+        fi
+        echo "   $report"
+        extras+=("the lint")
         ;;
     release)
         echo "== release: build with warnings as errors, then every test"
@@ -107,17 +139,10 @@ for stage in "${stages[@]}"; do
         emulator=qemu-$stage
         [ "$stage" = armhf ] && emulator=qemu-arm
         echo "== $stage: cmake --workflow --preset $preset, tests under $emulator, transcripts against x87"
+        reference
         CTEST_PARALLEL_LEVEL=$((jobs * 2)) workflow "$preset" "ctest under $emulator"
         builds+=("$stage")
-        # The same dialogues through this build and the x87 build (built here when the release
-        # stage has not run): their transcripts byte for byte.
-        log=$logs/$stage-transcripts.log
-        if ! "$root/scripts/compare_backends.sh" --first release --second "$preset" \
-                "${VARNOSK_COMPARE_DIALOGUES:-2000}" >"$log" 2>&1; then
-            cat "$log" >&2
-            exit 1
-        fi
-        echo "   transcripts against the x87 build: $(tail -n 1 "$log")"
+        echo "   of them, against the x87 reference: $(dialogues "$root/build/$preset")"
         ;;
     sanitizers)
         echo "== sanitizers: the same under AddressSanitizer and UndefinedBehaviorSanitizer"
@@ -137,20 +162,32 @@ for stage in "${stages[@]}"; do
         ;;
     windows)
         echo "== windows: the mingw-w64 build, its tests and transcripts under wine, the zip"
+        reference
         "$root/scripts/test_windows.sh" | sed 's/^windows: /   /'
         extras+=("the Windows build")
         ;;
     web)
         echo "== web: the WebAssembly build under node and its page in headless chromium"
+        reference
         log=$logs/web.log
         if ! "$root/scripts/web.sh" test >"$log" 2>&1; then
             cat "$log" >&2
             echo "the web stage failed (log: ${log#"$root"/})" >&2
             exit 1
         fi
-        grep -E '^(the site is|golden transcripts|[0-9]+ dialogues|browser tests|the web stage)' \
-            "$log" | sed 's/^/   /'
+        grep -E '^(ctest under node|the site is|browser tests|the web stage)' "$log" | sed 's/^/   /'
         extras+=("the browser build")
+        ;;
+    dist)
+        echo "== dist: the release's artifacts from the stages above, collected and summed"
+        log=$logs/dist.log
+        if ! { "$root/scripts/web.sh" pack && "$root/scripts/dist.sh" --collect; } >"$log" 2>&1; then
+            cat "$log" >&2
+            echo "the dist stage failed (log: ${log#"$root"/})" >&2
+            exit 1
+        fi
+        echo "   $(grep -c ' bytes$' "$log") files in build/dist/ and their SHA256SUMS, checked (log: ${log#"$root"/})"
+        extras+=("the release's collection")
         ;;
     esac
     times+=("$stage $((SECONDS - stage_started)) s")

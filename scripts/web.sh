@@ -1,75 +1,58 @@
 #!/usr/bin/env bash
 # varnosk in a browser: the WebAssembly build and its page.
-#   scripts/web.sh build   GMP and MPFR for wasm (once), the program, the site in build/web
+#   scripts/web.sh build   the program and the site in build/web
 #   scripts/web.sh serve   serves build/web on http://127.0.0.1:8000 (any static host serves it)
-#   scripts/web.sh test    the stage of the test command: builds, then compares the wasm
-#                          program's plain-mode transcripts with the native x87 build's (the
-#                          golden ones and VARNOSK_WEB_DIALOGUES generated dialogues, 3000 by
-#                          default), then runs the browser tests (headless chromium)
+#   scripts/web.sh test    the stage of the test command: the workflow preset web (the build,
+#                          then ctest: the golden transcripts and VARNOSK_COMPARE_DIALOGUES
+#                          generated dialogues, 3000 by default, under node, compared with the
+#                          x87 reference program's), then the browser tests (headless chromium)
 #   scripts/web.sh picture the test, then its screenshot of the typical pass as doc/web.png
 #   scripts/web.sh bench   the speed and size figures (doc/performance.md)
-#   scripts/web.sh dist    packs the site as build/dist/varnosk-<version>-web.tar.gz
+#   scripts/web.sh pack    packs the built site as build/web-pack/varnosk-<version>-web.tar.gz
+# What it needs, scripts/setup.sh web installs (run by the test command); the x87 reference is
+# the preset run's build, made here when it is missing.
 set -euo pipefail
 # shellcheck source=scripts/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 site=$root/build/web
 web_jobs=$((jobs < 4 ? jobs : 4))
-web_packages=(emscripten nodejs mandoc chromium python3 python3-pyte python3-pil fonts-dejavu-core
-    m4 dpkg-dev)
+logs=$root/build/logs
 
-# The npm packages of the page, as web/package-lock.json pins them, when they are not there yet.
-npm_packages() {
-    local stamp=$root/web/node_modules/.package-lock.json
-    if [ ! -e "$stamp" ] || [ "$root/web/package-lock.json" -nt "$stamp" ]; then
-        (cd "$root/web" && npm ci --no-audit --no-fund --loglevel=error)
+# Runs a step with its output in a log, shown whole when the step fails.
+logged() {
+    local log=$logs/web-$1.log
+    shift
+    mkdir -p "$logs"
+    if ! "$@" >"$log" 2>&1; then
+        cat "$log" >&2
+        echo "web: failed; the log is ${log#"$root"/}" >&2
+        exit 1
     fi
 }
 
+# The workflow web: configure, build and, unless told not to, ctest.
 build() {
-    ensure_packages "${web_packages[@]}"
-    # Debian's nodejs leaves npm to a package of its own; other builds of node carry it.
-    command -v npm >/dev/null || ensure_packages npm
-    npm_packages
-    CMAKE_BUILD_PARALLEL_LEVEL=$web_jobs cmake --workflow --preset web >/dev/null
-    # Runs the wasm program under node as a command, for the transcript comparisons.
-    local launcher=$root/build/web-build/varnosk-node
-    printf '#!/bin/sh\nexec node --no-experimental-fetch "%s" "%s" "$@"\n' \
-        "$root/web/node_launcher.js" "$site/varnosk.js" >"$launcher"
-    chmod +x "$launcher"
+    local preset=(--preset web)
+    if [ "${1:-}" = --no-tests ]; then
+        (cd "$root" && logged configure cmake --preset web &&
+            CMAKE_BUILD_PARALLEL_LEVEL=$web_jobs logged build cmake --build --preset web)
+    else
+        (cd "$root" && CMAKE_BUILD_PARALLEL_LEVEL=$web_jobs CTEST_PARALLEL_LEVEL=$web_jobs \
+            logged workflow cmake --workflow "${preset[@]}")
+        echo "ctest under node: $(grep -E '[0-9]+% tests passed' "$logs/web-workflow.log"), with" \
+            "$(grep -o -E '[0-9]+ dialogues \([^)]*\)' \
+                "$root/build/web-build/Testing/Temporary/LastTest.log" | head -n 1) as the x87" \
+            "reference's"
+    fi
     echo "the site is in ${site#"$root"/} ($(du -sk "$site" | cut -f1) KiB)"
 }
 
-# The native x87 program that the transcripts are compared with, in a build folder of its own.
+# The x87 reference program, the preset run's build.
 native_program() {
-    local folder=$root/build/web-native
-    ensure_packages "${program_packages[@]}" >&2
-    cmake -S "$root" -B "$folder" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-    cmake --build "$folder" --target varnosk -j "$web_jobs" >/dev/null
+    local folder=$root/build/run
+    (cd "$root" && logged reference bash -c 'cmake --preset run && cmake --build --preset run')
     echo "$folder/varnosk"
-}
-
-# Every golden transcript: standard output, standard error and the exit status.
-golden_transcripts() {
-    local program=$1 input base got_status want_status count=0
-    local out err
-    out=$(mktemp) err=$(mktemp)
-    for input in "$root"/tests/transcripts/*.in; do
-        base=${input%.in}
-        got_status=0
-        "$program" <"$input" >"$out" 2>"$err" || got_status=$?
-        want_status=0
-        "$2" <"$input" >/dev/null 2>&1 || want_status=$?
-        if ! cmp -s "$out" "$base.out" || { [ -e "$base.err" ] && ! cmp -s "$err" "$base.err"; } ||
-            { [ ! -e "$base.err" ] && [ -s "$err" ]; } || [ "$got_status" != "$want_status" ]; then
-            echo "the wasm program's transcript of ${input#"$root"/} differs" >&2
-            rm -f "$out" "$err"
-            return 1
-        fi
-        count=$((count + 1))
-    done
-    rm -f "$out" "$err"
-    echo "golden transcripts: $count of $count byte-identical under node"
 }
 
 # The native program's screens that the browser tests compare the page with.
@@ -89,14 +72,9 @@ reference_screens() {
 
 run_test() {
     local started=$SECONDS
-    build
     local native
     native=$(native_program)
-    local wasm=$root/build/web-build/varnosk-node
-    golden_transcripts "$wasm" "$native"
-    python3 "$root/scripts/compare_backends.py" --first "$native" --second "$wasm" \
-        --count "${VARNOSK_WEB_DIALOGUES:-3000}" --jobs "$web_jobs" \
-        --findings "$root/build/compare-web"
+    build
     local references
     references=$(reference_screens "$native")
     (cd "$root/web" && node tests/browser_test.js "$site" "$references")
@@ -111,39 +89,38 @@ picture() {
 }
 
 serve() {
-    [ -e "$site/index.html" ] || build
+    [ -e "$site/index.html" ] || build --no-tests
     echo "serving ${site#"$root"/} on http://127.0.0.1:8000/ (Ctrl-C stops)"
     exec python3 -m http.server 8000 --bind 127.0.0.1 --directory "$site"
 }
 
-dist() {
-    build >&2
-    local name
-    name=varnosk-$version-web
-    mkdir -p "$root/build/dist"
-    local archive=$root/build/dist/$name.tar.gz
-    # The same bytes for the same site: sorted names, no owners, the times of the version.
-    tar --sort=name --owner=0 --group=0 --numeric-owner --mtime='2000-01-01 00:00Z' \
+# The same bytes for the same site: sorted names, no owners, the time of the source.
+pack() {
+    [ -e "$site/index.html" ] || build --no-tests >&2
+    local name=varnosk-$version-web
+    local archive=$root/build/web-pack/$name.tar.gz
+    mkdir -p "$(dirname "$archive")"
+    tar --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$SOURCE_DATE_EPOCH" \
         -C "$root/build" --transform "s,^web,$name," -cf - web | gzip -n -9 >"$archive"
     echo "${archive#"$root"/}"
 }
 
 bench() {
-    build >&2
+    build --no-tests >&2
     local native
     native=$(native_program)
     (cd "$root/web" && node tests/bench.js "$site" "$native")
 }
 
 case ${1:-} in
-build) build ;;
+build) build --no-tests ;;
 serve) serve ;;
 test) run_test ;;
 picture) picture ;;
 bench) bench ;;
-dist) dist ;;
+pack) pack ;;
 *)
-    echo "usage: $0 build|serve|test|picture|bench|dist" >&2
+    echo "usage: $0 build|serve|test|picture|bench|pack" >&2
     exit 2
     ;;
 esac

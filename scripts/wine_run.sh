@@ -7,6 +7,12 @@
 #   scripts/wine_run.sh --stop    ends that wine server and every wine process of the prefix
 # The prefix is VARNOSK_WINEPREFIX, by default build/wine under the repository: never the
 # user's own. Whoever warms the prefix stops it when done.
+#
+# Under load wine now and then fails to start a program: status 1 and nothing written (8 runs in
+# 100,000 here, each giving the right transcript when run again). A Windows program of the
+# project always writes something first, or says on standard error why it could not: such a
+# silent run is run once more, with the same standard input, and counted by a line in
+# <prefix>.retries.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
@@ -60,6 +66,26 @@ case ${1:-} in
     ;;
 *)
     ensure_prefix
-    exec "$wine" "$@"
+    # A retry holds what the program writes until it ends, and replays its input: only where
+    # both streams of output are pipes or files and the input is not a terminal. A device's own
+    # answer to a write (a full disk, a closed stream) must reach the program itself.
+    if [ -t 0 ] || ! { [ -p /dev/stdout ] || [ -f /dev/stdout ]; } ||
+        ! { [ -p /dev/stderr ] || [ -f /dev/stderr ]; }; then
+        exec "$wine" "$@"
+    fi
+    files=$(mktemp -d)
+    trap 'rm -rf "$files"' EXIT
+    cat >"$files/in"
+    for _ in 1 2; do
+        status=0
+        "$wine" "$@" <"$files/in" >"$files/out" 2>"$files/err" || status=$?
+        if [ "$status" -ne 1 ] || [ -s "$files/out" ] || [ -s "$files/err" ]; then
+            break
+        fi
+        echo "$*" >>"$WINEPREFIX.retries"
+    done
+    cat "$files/out"
+    cat "$files/err" >&2
+    exit "$status"
     ;;
 esac

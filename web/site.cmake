@@ -9,7 +9,7 @@ target_link_options(varnosk PRIVATE -sMODULARIZE=1 -sEXPORT_NAME=createVarnosk
 set(varnosk_web ${CMAKE_CURRENT_SOURCE_DIR}/web)
 set(varnosk_xterm ${varnosk_web}/node_modules/@xterm/xterm)
 if(NOT EXISTS ${varnosk_xterm}/lib/xterm.js)
-  message(FATAL_ERROR "xterm.js is missing: run npm ci in web/ (scripts/web.sh build does)")
+  message(FATAL_ERROR "xterm.js is missing: run scripts/setup.sh web")
 endif()
 find_program(VARNOSK_MANDOC mandoc REQUIRED)
 

@@ -19,8 +19,10 @@ import struct
 import sys
 import termios
 
+import pyte  # Debian's python3-pyte, which scripts/setup.sh web installs
+
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
-import session_picture  # noqa: E402  (installs pyte when missing, on Debian's interpreter)
+import session_picture  # noqa: E402
 
 
 def run_until_last(program, answers):
@@ -49,8 +51,8 @@ def main():
         answers = answers_file.read().split("\n")
     if answers and answers[-1] == "":
         answers.pop()
-    screen = session_picture.pyte.Screen(session_picture.COLUMNS, session_picture.LINES)
-    session_picture.pyte.ByteStream(screen).feed(run_until_last(program, answers))
+    screen = pyte.Screen(session_picture.COLUMNS, session_picture.LINES)
+    pyte.ByteStream(screen).feed(run_until_last(program, answers))
     rows = []
     for row in range(session_picture.LINES):
         cells = [screen.buffer[row][column] for column in range(session_picture.COLUMNS)]
