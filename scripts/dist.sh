@@ -52,8 +52,10 @@ collect() {
         fi
         cp "$path" "$dist/"
     done
-    (cd "$dist" && find . -maxdepth 1 -type f -printf '%P\n' | LC_ALL=C sort |
-        xargs sha256sum -- >SHA256SUMS)
+    local sums
+    sums=$(cd "$dist" && find . -maxdepth 1 -type f -printf '%P\n' | LC_ALL=C sort |
+        xargs sha256sum --)
+    echo "$sums" >"$dist/SHA256SUMS"
     if ! (cd "$dist" && sha256sum --quiet -c SHA256SUMS); then
         echo "the checksums of ${dist#"$root"/} do not hold" >&2
         exit 1
