@@ -24,6 +24,7 @@ namespace varnosk::platform {
 
 // ---- Shared libraries: none in the browser; MPFR and GMP are linked in ----
 
+// Nothing is ever loaded from a file here: the library goes by its own name.
 std::string library_file_name(const char* name, int /*major_version*/) {
     return name;
 }
