@@ -20,14 +20,14 @@ include(/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
 set(CMAKE_CXX_FLAGS_INIT -fexceptions)
 # The exit status reaches node only when the runtime exits with main; memory grows as needed.
 # Standard input is read through the host calls of platform/browser.cpp
-# (web/platform_library.js): in the page a read waits for a line, through Asyncify, which is
+# (platform/browser_library.js): in the page a read waits for a line, through Asyncify, which is
 # kept out of MPFR and GMP (instrumented, they run about twice as slowly, and never wait).
-# Under node, the streams of the process are the host (web/node_host.js).
+# Under node, the streams of the process are the host (platform/browser_node_host.js).
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-fexceptions -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1 \
 -sASYNCIFY -sASYNCIFY_IMPORTS=varnosk_host_read \
 -sASYNCIFY_REMOVE=mpfr_*,__gmp* \
---js-library ${varnosk_source_dir}/web/platform_library.js \
---pre-js ${varnosk_source_dir}/web/node_host.js")
+--js-library ${varnosk_source_dir}/platform/browser_library.js \
+--pre-js ${varnosk_source_dir}/platform/browser_node_host.js")
 # Optimised links run emscripten's JavaScript optimiser, which needs node's acorn (Debian keeps
 # it outside node's own search path).
 set(CMAKE_CXX_LINKER_LAUNCHER env NODE_PATH=/usr/share/nodejs)

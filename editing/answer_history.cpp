@@ -67,53 +67,22 @@ std::string record_of(std::string_view question, std::string_view text) {
 
 }  // namespace
 
-namespace {
-
-// VARNOSK_HISTORY's file, or off when it is set and empty.
-std::optional<HistoryLocation> named_location(const char* named) {
-    if (*named == '\0') {
-        return std::nullopt;
-    }
-    return HistoryLocation{named, false};
-}
-
-}  // namespace
-
-std::optional<HistoryLocation> history_location(const char* named, const char* state_home,
-                                                const char* home) {
+std::optional<HistoryLocation> history_location(const char* named,
+                                                const std::optional<std::string>& standard_path) {
     if (named != nullptr) {
-        return named_location(named);
+        if (*named == '\0') {
+            return std::nullopt;
+        }
+        return HistoryLocation{named, false};
     }
-    if (state_home != nullptr && state_home[0] == '/') {
-        return HistoryLocation{std::string(state_home) + "/varnosk/history", true};
-    }
-    if (home != nullptr && home[0] == '/') {
-        return HistoryLocation{std::string(home) + "/.local/state/varnosk/history", true};
-    }
-    return std::nullopt;
-}
-
-std::optional<HistoryLocation> windows_history_location(const char* named,
-                                                        const char* local_app_data) {
-    if (named != nullptr) {
-        return named_location(named);
-    }
-    const std::string_view folder = local_app_data == nullptr ? "" : local_app_data;
-    const bool on_drive =
-        folder.size() >= 3 && folder[1] == ':' && (folder[2] == '\\' || folder[2] == '/');
-    if (on_drive || folder.starts_with("\\\\")) {
-        return HistoryLocation{std::string(folder) + "\\varnosk\\history", true};
+    if (standard_path) {
+        return HistoryLocation{*standard_path, true};
     }
     return std::nullopt;
 }
 
 std::optional<HistoryLocation> history_location_from_environment() {
-#if defined(_WIN32)
-    return windows_history_location(std::getenv("VARNOSK_HISTORY"), std::getenv("LOCALAPPDATA"));
-#else
-    return history_location(std::getenv("VARNOSK_HISTORY"), std::getenv("XDG_STATE_HOME"),
-                            std::getenv("HOME"));
-#endif
+    return history_location(std::getenv("VARNOSK_HISTORY"), platform::state_file_path("history"));
 }
 
 AnswerHistoryFile::AnswerHistoryFile(const HistoryLocation& location) : path_(location.path) {

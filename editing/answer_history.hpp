@@ -25,16 +25,12 @@ struct HistoryLocation {
     bool make_folders = false;
 };
 
-/// VARNOSK_HISTORY when set (set and empty: off), else $XDG_STATE_HOME/varnosk/history when
-/// that is an absolute path, else $HOME/.local/state/varnosk/history; off without a home.
-/// The arguments are the three variables' values, null when unset.
-std::optional<HistoryLocation> history_location(const char* named, const char* state_home,
-                                                const char* home);
-/// On Windows: VARNOSK_HISTORY as above, else %LOCALAPPDATA%\varnosk\history when that is an
-/// absolute path (on a drive, or a network share); off without it.
-std::optional<HistoryLocation> windows_history_location(const char* named,
-                                                        const char* local_app_data);
-/// The one of the two for this system, from the environment.
+/// VARNOSK_HISTORY when set (set and empty: off), else the system's standard place, when it has
+/// one (platform::state_file_path). The arguments are the variable's value, null when unset,
+/// and that place.
+std::optional<HistoryLocation> history_location(const char* named,
+                                                const std::optional<std::string>& standard_path);
+/// The one for this run, from the environment.
 std::optional<HistoryLocation> history_location_from_environment();
 
 /// The history file: a header line, then one record "question TAB answer" per line, oldest

@@ -3,12 +3,11 @@
 #include <gmp.h>
 #include <mpfr.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "numeric/correctly_rounded.hpp"
 #include "numeric/correctly_rounded_fixed.hpp"
+#include "numeric/faults.hpp"
 #include "numeric/mpfr_bits.hpp"
 #include "platform/platform.hpp"
 
@@ -21,7 +20,7 @@ namespace {
 // The entry points of MPFR that the exact fallback calls. Where the hardware steps serve the
 // rest of the program (the x87 backend), nothing else needs MPFR, and the library is loaded at
 // run time, when the first fallback is taken: a run that takes none loads nothing of it. The
-// build sets VARNOSK_EXTENDED_X87 for the whole numeric model.
+// build sets VARNOSK_MPFR_AT_RUN_TIME where it does so; elsewhere MPFR is linked in.
 struct MpfrEntries {
     decltype(&mpfr_get_emin) get_emin;
     decltype(&mpfr_get_emax) get_emax;
@@ -40,8 +39,7 @@ struct MpfrEntries {
     decltype(&mpfr_free_cache) free_cache;
 };
 
-// Windows has no MPFR of the system's to load: there the static library is linked in.
-#if VARNOSK_EXTENDED_X87 && !defined(_WIN32)
+#if VARNOSK_MPFR_AT_RUN_TIME
 
 const MpfrEntries& mpfr_entries() {
     static const MpfrEntries entries = [] {
@@ -62,13 +60,10 @@ const MpfrEntries& mpfr_entries() {
             find("mpfr_sin", found.sin) && find("mpfr_cos", found.cos) &&
             find("mpfr_atan", found.atan) && find("mpfr_free_cache", found.free_cache);
         if (!complete) {
-            // No value can be given without it, and a wrong one must not be printed.
             const std::string reason =
                 library == nullptr ? platform::library_error() : "a function is missing";
-            std::fprintf(stderr,
-                         "varnosk: an exact function value needs GNU MPFR (libmpfr.so.6): %s\n",
-                         reason.c_str());
-            std::exit(1);
+            throw MissingLibrary("an exact function value needs GNU MPFR (" +
+                                 platform::library_file_name("mpfr", 6) + "): " + reason);
         }
         return found;
     }();

@@ -1,4 +1,5 @@
-// Arithmetic faults: the operations for which the numeric model has no result.
+// Arithmetic faults, the operations for which the numeric model has no result, and the one
+// failure that ends a run: a library that a value needs and that cannot be loaded.
 #pragma once
 
 #include <stdexcept>
@@ -29,5 +30,13 @@ class ArithmeticFault : public std::runtime_error {
 };
 
 [[noreturn]] void raise_fault(FaultKind kind);
+
+/// Thrown when a value needs a shared library that cannot be loaded (the exact fallback of the
+/// correctly rounded functions needs MPFR). No value can be given without it and a wrong one
+/// must not be printed: the run ends, reporting what() on standard error, with status 1.
+class MissingLibrary : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
 
 }  // namespace varnosk::numeric

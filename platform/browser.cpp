@@ -1,7 +1,7 @@
 // The platform layer in a browser (WebAssembly built with emscripten), and under node for the
 // transcript tests. The program's descriptors are the host's: the page's terminal, or node's
-// standard streams. web/platform_library.js implements the host calls below; a read waits for
-// the page's next line through Asyncify, which unwinds the program and resumes it later.
+// standard streams. browser_library.js beside this file implements the host calls below; a read
+// waits for the page's next line through Asyncify, which unwinds the program and resumes it later.
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -23,6 +23,11 @@ void varnosk_host_question(int descriptor, const char* question, std::size_t siz
 namespace varnosk::platform {
 
 // ---- Shared libraries: none in the browser; MPFR and GMP are linked in ----
+
+// Nothing is ever loaded from a file here: the library goes by its own name.
+std::string library_file_name(const char* name, int /*major_version*/) {
+    return name;
+}
 
 void* load_library(const char* /*name*/, int /*major_version*/) {
     return nullptr;
@@ -153,6 +158,12 @@ void make_parent_folders(const std::string& /*path*/) {}
 
 bool replace_file(const std::string& /*path*/, std::string_view /*bytes*/) {
     return false;
+}
+
+// ---- The program's own files: none in a browser ----
+
+std::optional<std::string> state_file_path(std::string_view /*name*/) {
+    return std::nullopt;
 }
 
 }  // namespace varnosk::platform

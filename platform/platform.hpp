@@ -1,8 +1,9 @@
 // The operating system as the program sees it: the one header that a port implements, in one
-// source file per system (posix.cpp here).
+// source file per system (posix.cpp, windows.cpp, browser.cpp beside it).
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,9 +11,13 @@ namespace varnosk::platform {
 
 // ---- Shared libraries loaded at run time ----
 
-/// Loads the shared library of that name and major version ("mpfr", 6 is libmpfr.so.6 on
-/// Linux, libmpfr.6.dylib on macOS); null when it cannot be loaded. A loaded library stays
-/// loaded until the process ends.
+/// The file that holds the shared library of that name and major version on this system
+/// ("mpfr", 6 is libmpfr.so.6 on Linux, libmpfr.6.dylib on macOS, libmpfr-6.dll on Windows),
+/// for load_library and for a diagnostic that names what is missing.
+std::string library_file_name(const char* name, int major_version);
+
+/// Loads the shared library of that name and major version (library_file_name); null when it
+/// cannot be loaded. A loaded library stays loaded until the process ends.
 void* load_library(const char* name, int major_version);
 
 /// Why the last load_library or library_symbol failed, for a diagnostic.
@@ -112,15 +117,21 @@ void make_parent_folders(const std::string& path);
 /// under another name first and then renamed over it; false, the file as it was, on failure.
 bool replace_file(const std::string& path, std::string_view bytes);
 
-// ---- The question asked next (the browser port) ----
+// ---- The program's own files ----
+
+/// Where the user's file of that name among the program's state is kept, on this system's
+/// conventions: $XDG_STATE_HOME/varnosk/NAME when that variable is an absolute path, else
+/// $HOME/.local/state/varnosk/NAME (POSIX); %LOCALAPPDATA%\varnosk\NAME when that is on a
+/// drive or a network share (Windows). Nothing without such a folder, and nothing in a browser,
+/// which keeps no files.
+std::optional<std::string> state_file_path(std::string_view name);
+
+// ---- The question asked next ----
 // The browser's page edits the line itself and keeps the earlier answers of each question: it
 // learns from the program which question the next line answers. Other systems have nobody to
-// tell (their line editor gets the question from the console).
-#if defined(__EMSCRIPTEN__)
+// tell (their line editor gets the question from the console), and do nothing.
+
 /// Tells the reader of the descriptor which question its next line answers.
 void announce_question(int descriptor, std::string_view question);
-#else
-inline void announce_question(int /*descriptor*/, std::string_view /*question*/) {}
-#endif
 
 }  // namespace varnosk::platform

@@ -17,14 +17,16 @@
 
 namespace varnosk::platform {
 
-void* load_library(const char* name, int major_version) {
+std::string library_file_name(const char* name, int major_version) {
 #if defined(__APPLE__)
-    const std::string file =
-        "lib" + std::string(name) + "." + std::to_string(major_version) + ".dylib";
+    return "lib" + std::string(name) + "." + std::to_string(major_version) + ".dylib";
 #else
-    const std::string file = "lib" + std::string(name) + ".so." + std::to_string(major_version);
+    return "lib" + std::string(name) + ".so." + std::to_string(major_version);
 #endif
-    return ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+
+void* load_library(const char* name, int major_version) {
+    return ::dlopen(library_file_name(name, major_version).c_str(), RTLD_NOW | RTLD_LOCAL);
 }
 
 std::string library_error() {
@@ -339,5 +341,23 @@ bool replace_file(const std::string& path, std::string_view bytes) {
     }
     return true;
 }
+
+// ---- The program's own files: the XDG base directories' state folder ----
+
+std::optional<std::string> state_file_path(std::string_view name) {
+    const char* const state_home = std::getenv("XDG_STATE_HOME");
+    if (state_home != nullptr && state_home[0] == '/') {
+        return std::string(state_home) + "/varnosk/" + std::string(name);
+    }
+    const char* const home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/') {
+        return std::string(home) + "/.local/state/varnosk/" + std::string(name);
+    }
+    return std::nullopt;
+}
+
+// ---- The question asked next: the line editor has it from the console ----
+
+void announce_question(int /*descriptor*/, std::string_view /*question*/) {}
 
 }  // namespace varnosk::platform

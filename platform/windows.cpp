@@ -71,11 +71,13 @@ const bool binary_streams = [] {
 
 }  // namespace
 
+// mingw-w64's naming: libmpfr-6.dll.
+std::string library_file_name(const char* name, int major_version) {
+    return "lib" + std::string(name) + "-" + std::to_string(major_version) + ".dll";
+}
+
 void* load_library(const char* name, int major_version) {
-    // mingw-w64's naming: libmpfr-6.dll.
-    const std::string file =
-        "lib" + std::string(name) + "-" + std::to_string(major_version) + ".dll";
-    return reinterpret_cast<void*>(::LoadLibraryA(file.c_str()));
+    return reinterpret_cast<void*>(::LoadLibraryA(library_file_name(name, major_version).c_str()));
 }
 
 std::string library_error() {
@@ -465,5 +467,24 @@ bool replace_file(const std::string& path, std::string_view bytes) {
     }
     return true;
 }
+
+// ---- The program's own files: the user's local application data ----
+
+std::optional<std::string> state_file_path(std::string_view name) {
+    const char* const local_app_data = std::getenv("LOCALAPPDATA");
+    const std::string_view folder = local_app_data == nullptr ? "" : local_app_data;
+    // On a drive ("C:\...") or a share ("\\server\..."); "C:" alone names the drive's current
+    // folder, which changes.
+    const bool on_drive =
+        folder.size() >= 3 && folder[1] == ':' && (folder[2] == '\\' || folder[2] == '/');
+    if (on_drive || folder.starts_with("\\\\")) {
+        return std::string(folder) + "\\varnosk\\" + std::string(name);
+    }
+    return std::nullopt;
+}
+
+// ---- The question asked next: the console's line input needs none ----
+
+void announce_question(int /*descriptor*/, std::string_view /*question*/) {}
 
 }  // namespace varnosk::platform

@@ -19,7 +19,6 @@ using varnosk::editing::Answer;
 using varnosk::editing::AnswerHistoryFile;
 using varnosk::editing::history_location;
 using varnosk::editing::HistoryLocation;
-using varnosk::editing::windows_history_location;
 
 const std::string header = std::string(AnswerHistoryFile::header) + "\n";
 
@@ -76,58 +75,27 @@ class HistoryFolder : public ::testing::Test {
     std::filesystem::path folder_;
 };
 
-TEST(HistoryLocation, NamedFileStateHomeOrHome) {
+TEST(HistoryLocation, NamedFileOrTheSystemsStandardPlace) {
     struct Case {
         const char* named;
-        const char* state_home;
-        const char* home;
+        std::optional<std::string> standard;
         std::optional<std::string> path;
         bool make_folders;
     };
     const std::vector<Case> cases = {
-        {"/tmp/h",       "/s", "/home/u",                               "/tmp/h", false},
-        {      "",       "/s", "/home/u",                           std::nullopt, false}, // set and empty: off
-        { nullptr,       "/s", "/home/u",                   "/s/varnosk/history",  true},
-        { nullptr, "relative", "/home/u", "/home/u/.local/state/varnosk/history",  true},
-        { nullptr,         "", "/home/u", "/home/u/.local/state/varnosk/history",  true},
-        { nullptr,    nullptr, "/home/u", "/home/u/.local/state/varnosk/history",  true},
-        { nullptr,    nullptr,   nullptr,                           std::nullopt, false},
-        { nullptr,    nullptr,        "",                           std::nullopt, false},
+        {"/tmp/h", "/s/varnosk/history",             "/tmp/h", false},
+        {"/tmp/h",         std::nullopt,             "/tmp/h", false},
+        {      "", "/s/varnosk/history",         std::nullopt, false}, // set and empty: off
+        { nullptr, "/s/varnosk/history", "/s/varnosk/history",  true},
+        { nullptr,         std::nullopt,         std::nullopt, false},
     };
     for (const Case& sample : cases) {
         const std::optional<HistoryLocation> found =
-            history_location(sample.named, sample.state_home, sample.home);
+            history_location(sample.named, sample.standard);
         ASSERT_EQ(found.has_value(), sample.path.has_value()) << sample.path.value_or("off");
         if (found) {
             EXPECT_EQ(found->path, *sample.path);
             EXPECT_EQ(found->make_folders, sample.make_folders);
-        }
-    }
-}
-
-TEST(HistoryLocation, OnWindowsNamedFileOrLocalApplicationData) {
-    struct Case {
-        const char* named;
-        const char* local_app_data;
-        std::optional<std::string> path;
-    };
-    const std::vector<Case> cases = {
-        {"D:\\h",                        "C:\\L",                                          "D:\\h"},
-        {     "",                        "C:\\L",                                     std::nullopt},
-        {nullptr, "C:\\Users\\u\\AppData\\Local", "C:\\Users\\u\\AppData\\Local\\varnosk\\history"},
-        {nullptr,                   "\\\\srv\\u",                   "\\\\srv\\u\\varnosk\\history"},
-        {nullptr,                           "C:",                                     std::nullopt}, // relative to a drive's folder
-        {nullptr,                     "relative",                                     std::nullopt},
-        {nullptr,                             "",                                     std::nullopt},
-        {nullptr,                        nullptr,                                     std::nullopt},
-    };
-    for (const Case& sample : cases) {
-        const std::optional<HistoryLocation> found =
-            windows_history_location(sample.named, sample.local_app_data);
-        ASSERT_EQ(found.has_value(), sample.path.has_value()) << sample.path.value_or("off");
-        if (found) {
-            EXPECT_EQ(found->path, *sample.path);
-            EXPECT_EQ(found->make_folders, sample.named == nullptr);
         }
     }
 }

@@ -7,10 +7,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "numeric/faults.hpp"
 #include "support/correctly_rounded_sweep.hpp"
 
 namespace {
@@ -217,6 +221,38 @@ TEST(CorrectlyRoundedFallback, DecidesWhatTheFastEvaluationCannot) {
               (ExtendedBits{ExtendedBits::integer_bit, ExtendedBits::exponent_bias}));
     EXPECT_EQ(correctly_rounded_fallbacks(), before + 1);
 }
+
+#if VARNOSK_MPFR_AT_RUN_TIME
+// Where MPFR is loaded at run time and cannot be, the fallback has no value to give: it throws,
+// for the run to end through its own error path, and does not end the process itself. The test
+// runs itself again with a library path whose libmpfr.so.6 is no library.
+TEST(CorrectlyRoundedFallback, WithoutMpfrToLoadThrowsMissingLibrary) {
+    if (std::getenv("VARNOSK_TEST_BROKEN_MPFR") != nullptr) {
+        try {
+            static_cast<void>(correctly_rounded_cos(0x1p-32));
+            ADD_FAILURE() << "the fallback gave a value without MPFR";
+        } catch (const varnosk::numeric::MissingLibrary& missing) {
+            EXPECT_EQ(std::string(missing.what())
+                          .rfind("an exact function value needs GNU MPFR (libmpfr.so.6): ", 0),
+                      0U)
+                << missing.what();
+        }
+        return;
+    }
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        ("varnosk-broken-mpfr-" + std::to_string(std::random_device()()));
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "libmpfr.so.6") << "not a library\n";
+    const std::string run = "VARNOSK_TEST_BROKEN_MPFR=1 LD_LIBRARY_PATH='" + folder.string() +
+                            "' '" + std::filesystem::read_symlink("/proc/self/exe").string() +
+                            "' --gtest_filter=CorrectlyRoundedFallback."
+                            "WithoutMpfrToLoadThrowsMissingLibrary >/dev/null";
+    const int status = std::system(run.c_str());
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(status, 0) << run;
+}
+#endif
 
 // The fallback works in MPFR's widest exponent range whatever range the caller has set, and
 // gives the caller's range and flags back.
