@@ -99,6 +99,8 @@ run_test() {
         --findings "$root/build/compare-web"
     local references
     references=$(reference_screens "$native")
+    # The page's line editor, answer store and colours under node's own test runner.
+    (cd "$root/web" && node --test --test-reporter=dot tests/unit/)
     (cd "$root/web" && node tests/browser_test.js "$site" "$references")
     echo "the web stage passed in $((SECONDS - started)) s (screenshots in build/web-test/)"
 }
