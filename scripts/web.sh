@@ -5,7 +5,8 @@
 #   scripts/web.sh test    the stage of the test command: builds, then compares the wasm
 #                          program's plain-mode transcripts with the native x87 build's (the
 #                          golden ones and VARNOSK_WEB_DIALOGUES generated dialogues, 3000 by
-#                          default), then runs the browser tests (headless chromium)
+#                          default), then runs the page's unit tests (node --test) and its
+#                          browser tests in chromium, firefox and WebKitGTK
 #   scripts/web.sh picture the test, then its screenshot of the typical pass as doc/web.png
 #   scripts/web.sh bench   the speed and size figures (doc/performance.md)
 #   scripts/web.sh dist    packs the site as build/dist/varnosk-<version>-web.tar.gz
@@ -17,6 +18,8 @@ site=$root/build/web
 web_jobs=$((jobs < 4 ? jobs : 4))
 web_packages=(emscripten nodejs mandoc chromium python3 python3-pyte python3-pil fonts-dejavu-core
     m4 dpkg-dev)
+# The browsers that the browser tests drive besides chromium, and what WebKitGTK needs to run.
+web_browser_packages=(firefox-esr webkit2gtk-driver xvfb xauth)
 
 # The npm packages of the page, as web/package-lock.json pins them, when they are not there yet.
 npm_packages() {
@@ -87,6 +90,23 @@ reference_screens() {
     echo "$folder"
 }
 
+# The page in the three engines, one after the other; a failure names its engine.
+browser_tests() {
+    local references=$1 native=$2
+    ensure_packages "${web_browser_packages[@]}"
+    local engine failed=()
+    for engine in chromium firefox; do
+        (cd "$root/web" && node tests/browser_test.js "$engine" "$site" "$references" "$native") ||
+            failed+=("$engine")
+    done
+    (cd "$root/web" && xvfb-run -a node tests/webkit_test.js "$site" "$references" "$native") ||
+        failed+=(webkit)
+    if [ ${#failed[@]} -gt 0 ]; then
+        echo "the browser tests failed in: ${failed[*]}" >&2
+        return 1
+    fi
+}
+
 run_test() {
     local started=$SECONDS
     build
@@ -101,7 +121,7 @@ run_test() {
     references=$(reference_screens "$native")
     # The page's line editor, answer store and colours under node's own test runner.
     (cd "$root/web" && node --test --test-reporter=dot tests/unit/)
-    (cd "$root/web" && node tests/browser_test.js "$site" "$references")
+    browser_tests "$references" "$native"
     echo "the web stage passed in $((SECONDS - started)) s (screenshots in build/web-test/)"
 }
 
