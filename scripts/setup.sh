@@ -35,8 +35,9 @@ test_packages=("${program_packages[@]}" pkg-config python3 googletest libgtest-d
     python3-ephem)
 # What the terminal pictures are drawn with.
 picture_packages=(python3 python3-pyte python3-pil fonts-dejavu-core)
-# The browser build, its page and the page's tests.
-web_packages=(emscripten nodejs mandoc chromium "${picture_packages[@]}" m4 dpkg-dev)
+# The browser build, its page and the page's tests in the three engines (WebKitGTK under Xvfb).
+web_packages=(emscripten nodejs mandoc chromium "${picture_packages[@]}" m4 dpkg-dev
+    firefox-esr webkit2gtk-driver xvfb xauth)
 # The libraries that a cross build to a Debian architecture takes from that architecture.
 cross_target_libraries=(libmpfr-dev libgmp-dev libgtest-dev libedit2)
 

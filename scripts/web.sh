@@ -5,7 +5,8 @@
 #   scripts/web.sh test    the stage of the test command: the workflow preset web (the build,
 #                          then ctest: the golden transcripts and VARNOSK_COMPARE_DIALOGUES
 #                          generated dialogues, 3000 by default, under node, compared with the
-#                          x87 reference program's), then the browser tests (headless chromium)
+#                          x87 reference program's), then the page's unit tests (node --test)
+#                          and its browser tests in chromium, firefox and WebKitGTK
 #   scripts/web.sh picture the test, then its screenshot of the typical pass as doc/web.png
 #   scripts/web.sh bench   the speed and size figures (doc/performance.md)
 #   scripts/web.sh pack    packs the built site as build/web-pack/varnosk-<version>-web.tar.gz
@@ -70,6 +71,22 @@ reference_screens() {
     echo "$folder"
 }
 
+# The page in the three engines, one after the other; a failure names its engine.
+browser_tests() {
+    local references=$1 native=$2
+    local engine failed=()
+    for engine in chromium firefox; do
+        (cd "$root/web" && node tests/browser_test.js "$engine" "$site" "$references" "$native") ||
+            failed+=("$engine")
+    done
+    (cd "$root/web" && xvfb-run -a node tests/webkit_test.js "$site" "$references" "$native") ||
+        failed+=(webkit)
+    if [ ${#failed[@]} -gt 0 ]; then
+        echo "the browser tests failed in: ${failed[*]}" >&2
+        return 1
+    fi
+}
+
 run_test() {
     local started=$SECONDS
     local native
@@ -77,7 +94,9 @@ run_test() {
     build
     local references
     references=$(reference_screens "$native")
-    (cd "$root/web" && node tests/browser_test.js "$site" "$references")
+    # The page's line editor, answer store and colours under node's own test runner.
+    (cd "$root/web" && node --test --test-reporter=dot tests/unit/)
+    browser_tests "$references" "$native"
     echo "the web stage passed in $((SECONDS - started)) s (screenshots in build/web-test/)"
 }
 

@@ -1,7 +1,8 @@
 # The program in a browser: a module that the page starts once per run (createVarnosk), and the
 # static site around it, written to VARNOSK_SITE_DIR: the page, the program's .js and .wasm,
 # xterm.js from web/node_modules (npm ci, pinned by web/package-lock.json), the manual page as
-# HTML (mandoc) and the licences. Nothing on the page comes from another origin.
+# HTML (mandoc) and the licences, the manifest and icons, and a service worker that keeps them
+# all for use offline. Nothing on the page comes from another origin.
 set(VARNOSK_SITE_DIR ${CMAKE_BINARY_DIR}/site CACHE PATH "Where the static site is written")
 target_link_options(varnosk PRIVATE -sMODULARIZE=1 -sEXPORT_NAME=createVarnosk
                     -sENVIRONMENT=web,node -sEXPORTED_RUNTIME_METHODS=ENV)
@@ -28,18 +29,36 @@ set(varnosk_site_pages ${CMAKE_CURRENT_BINARY_DIR}/site-pages)
 configure_file(${varnosk_web}/site/index.html.in ${varnosk_site_pages}/index.html @ONLY)
 configure_file(${varnosk_web}/site/licences.html.in ${varnosk_site_pages}/licences.html @ONLY)
 
+# What the page shares with the program: its colours and the answers kept per question.
+find_program(VARNOSK_NODE node REQUIRED)
+set(varnosk_program_js ${CMAKE_CURRENT_BINARY_DIR}/site-pages/program.js)
+add_custom_command(
+  OUTPUT ${varnosk_program_js}
+  COMMAND ${VARNOSK_NODE} ${varnosk_web}/program_constants.mjs ${CMAKE_CURRENT_SOURCE_DIR}
+          ${varnosk_program_js}
+  DEPENDS ${varnosk_web}/program_constants.mjs ${CMAKE_CURRENT_SOURCE_DIR}/console/colours.hpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/console/terminal_device.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/editing/answer_history.hpp
+  VERBATIM)
+
+# The page's own files, as they are in web/site.
+set(varnosk_page_sources
+  main.js line_editor.js answer_store.js terminal_host.js transcript.js theme.js scaling.js
+  settings.js page.css manifest.json icon-192.png icon-512.png)
+list(TRANSFORM varnosk_page_sources PREPEND ${varnosk_web}/site/)
+
 set(varnosk_site_files
-  ${VARNOSK_SITE_DIR}/index.html ${VARNOSK_SITE_DIR}/licences.html ${VARNOSK_SITE_DIR}/page.js
-  ${VARNOSK_SITE_DIR}/page.css ${VARNOSK_SITE_DIR}/xterm.js ${VARNOSK_SITE_DIR}/xterm.css
-  ${VARNOSK_SITE_DIR}/varnosk.js ${VARNOSK_SITE_DIR}/varnosk.wasm
-  ${VARNOSK_SITE_DIR}/varnosk.1.html)
+  ${VARNOSK_SITE_DIR}/index.html ${VARNOSK_SITE_DIR}/licences.html ${VARNOSK_SITE_DIR}/main.js
+  ${VARNOSK_SITE_DIR}/program.js ${VARNOSK_SITE_DIR}/page.css ${VARNOSK_SITE_DIR}/xterm.js
+  ${VARNOSK_SITE_DIR}/xterm.css ${VARNOSK_SITE_DIR}/varnosk.js ${VARNOSK_SITE_DIR}/varnosk.wasm
+  ${VARNOSK_SITE_DIR}/varnosk.1.html ${VARNOSK_SITE_DIR}/service_worker.js)
 add_custom_command(
   OUTPUT ${varnosk_site_files}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${VARNOSK_SITE_DIR}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${VARNOSK_SITE_DIR}/licences
   COMMAND ${CMAKE_COMMAND} -E copy ${varnosk_site_pages}/index.html
-          ${varnosk_site_pages}/licences.html ${varnosk_web}/site/page.js
-          ${varnosk_web}/site/page.css ${varnosk_xterm}/css/xterm.css
+          ${varnosk_site_pages}/licences.html ${varnosk_program_js} ${varnosk_page_sources}
+          ${varnosk_xterm}/css/xterm.css
           $<TARGET_FILE:varnosk> $<TARGET_FILE_DIR:varnosk>/varnosk.wasm ${VARNOSK_SITE_DIR}
   # Without its source map, which the site does not carry.
   COMMAND sed "/^\\/\\/# sourceMappingURL=/d" ${varnosk_xterm}/lib/xterm.js
@@ -55,8 +74,12 @@ add_custom_command(
           ${VARNOSK_SITE_DIR}/licences/LGPL-3.txt
   COMMAND ${CMAKE_COMMAND} -E copy /usr/share/common-licenses/GPL-3
           ${VARNOSK_SITE_DIR}/licences/GPL-3.txt
+  # Last: it lists every other file and names its cache by their content.
+  COMMAND ${CMAKE_COMMAND} -DSITE_DIR=${VARNOSK_SITE_DIR}
+          -DTEMPLATE=${varnosk_web}/site/service_worker.js.in -P ${varnosk_web}/service_worker.cmake
   DEPENDS varnosk ${varnosk_site_pages}/index.html ${varnosk_site_pages}/licences.html
-          ${varnosk_web}/site/page.js ${varnosk_web}/site/page.css ${varnosk_xterm}/lib/xterm.js
-          ${CMAKE_CURRENT_BINARY_DIR}/doc/varnosk.1
+          ${varnosk_program_js} ${varnosk_page_sources} ${varnosk_xterm}/lib/xterm.js
+          ${CMAKE_CURRENT_BINARY_DIR}/doc/varnosk.1 ${varnosk_web}/site/service_worker.js.in
+          ${varnosk_web}/service_worker.cmake
   VERBATIM)
 add_custom_target(site ALL DEPENDS ${varnosk_site_files})

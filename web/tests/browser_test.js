@@ -1,19 +1,26 @@
-// The page in a real browser: headless chromium (Debian's, or the one named by CHROMIUM)
-// driven by puppeteer-core against the site served on 127.0.0.1 by a server that this test
-// starts and stops by its own process id. Each test saves a screenshot in build/web-test/.
+// The page in a real browser: headless chromium or firefox (Debian's, or those named by
+// CHROMIUM and FIREFOX) driven by puppeteer-core against the site served on 127.0.0.1 by a
+// server that this test starts and stops by its own process id; every request for another host
+// goes to a trap that refuses it, and the test fails if any came. Each test saves a screenshot
+// in build/web-test/ENGINE-NAME.png. Touch and the accessibility tree are chromium's only.
 //
-//   node web/tests/browser_test.js SITE_DIR REFERENCE_DIR
+//   node web/tests/browser_test.js chromium|firefox SITE_DIR REFERENCE_DIR NATIVE_PROGRAM
 //
 // REFERENCE_DIR holds the native program's screens (reference_screen.py), each taken before the
 // last answer: typical.json for the typical pass, bad_input.json and fault.json for the passes
-// of web/tests/bad_input.in and fault.in.
+// of web/tests/bad_input.in and fault.in. NATIVE_PROGRAM is the native x87 build that the
+// generated dialogues (VARNOSK_BROWSER_DIALOGUES of them, 1000 by default) are compared with.
 'use strict';
 
 const fs = require('fs');
 const path = require('path');
-const { startServer, launch } = require('./harness');
+const {
+  startServer, startTrap, launch, scratchSite, rebuildScratch, nativeDialogues,
+} = require('./harness');
 
-const [siteDir, referenceDir] = process.argv.slice(2);
+const [engine, siteDir, referenceDir, nativeProgram] = process.argv.slice(2);
+const chromium = engine === 'chromium';
+const DIALOGUES = Number(process.env.VARNOSK_BROWSER_DIALOGUES || 1000);
 const root = path.resolve(__dirname, '..', '..');
 const shots = path.join(root, 'build', 'web-test');
 const TOTAL_SECONDS = 240;
@@ -21,16 +28,20 @@ const STEP_TIMEOUT_MS = 10000;
 
 const failures = [];
 let server = null;
+let trap = null;
 let browser = null;
 
-function stopAll() {
+async function stopAll() {
+  if (trap) {
+    trap.stop();
+  }
   if (server) {
-    server.stop();
+    await server.stop();
   }
 }
 
 const deadline = setTimeout(() => {
-  console.error(`browser tests: not done after ${TOTAL_SECONDS} s`);
+  console.error(`browser tests (${engine}): not done after ${TOTAL_SECONDS} s`);
   stopAll();
   if (browser) {
     browser.process()?.kill('SIGKILL');
@@ -40,15 +51,15 @@ const deadline = setTimeout(() => {
 
 // ---- One page, watched: requests to another origin and console errors fail the test ----
 
-async function openPage(origin, name, { viewport, expectErrors } = {}) {
-  const context = await browser.createBrowserContext();
+async function openPage(origin, name, { viewport, expectErrors } = {}, inContext = null) {
+  const context = inContext || (await browser.createBrowserContext());
   const page = await context.newPage();
   const problems = [];
   await page.setViewport(viewport || { width: 1000, height: 800 });
   await page.setRequestInterception(true);
   page.on('request', (request) => {
     const url = request.url();
-    if (!url.startsWith(`${origin}/`) && !url.startsWith('data:')) {
+    if (!url.startsWith(`${origin}/`) && !url.startsWith('data:') && !url.startsWith('blob:')) {
       problems.push(`a request to another origin: ${url}`);
       request.abort();
       return;
@@ -60,12 +71,12 @@ async function openPage(origin, name, { viewport, expectErrors } = {}) {
     request.continue();
   });
   page.on('console', (message) => {
-    if (message.type() === 'error' && !expectErrors) {
+    if (message.type() === 'error' && !expectErrors && !page.expectErrors) {
       problems.push(`console error: ${message.text()}`);
     }
   });
   page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
-  page.testName = name;
+  page.testName = `${engine}-${name}`;
   page.problems = problems;
   page.context = context;
   return page;
@@ -174,6 +185,8 @@ async function typeAnswers(page, answers) {
   }
 }
 
+const shot = (page, name) => page.screenshot({ path: path.join(shots, `${engine}-${name}.png`) });
+
 const readLines = (file) => fs.readFileSync(file, 'utf8').replace(/\n$/, '').split('\n');
 const typical = readLines(path.join(root, 'tests', 'transcripts', 'typical_pass.in'));
 const badInput = readLines(path.join(referenceDir, 'bad_input.in'));
@@ -255,7 +268,7 @@ const tests = {
     await page.keyboard.type('6');
     await page.keyboard.press('Enter');
     await askedNext(page, 'enter day', 'the day question after Ctrl-U');
-    await page.screenshot({ path: path.join(shots, 'earlier_answer_and_reload.png') });
+    await shot(page, 'earlier_answer_and_reload');
     // Forgotten, the answers are gone for good, a reload included.
     await page.click('#forget');
     await page.reload();
@@ -277,13 +290,13 @@ const tests = {
     await runEnded(page, 130);
     await screenShows(page, /-5\^C\s*\nThe run has ended \(exit status 130\)/,
       "Ctrl-C did not end the run as a terminal's break key");
-    await page.screenshot({ path: path.join(shots, 'break_key.png') });
+    await shot(page, 'break_key');
     await page.keyboard.press('Enter');
     await waitFor(page, () => window.varnoskPage.runs === 2 && window.varnoskPage.waiting(),
       'a new run');
     await screenShows(page, /enter local time in hours,mins/,
       'the new run does not ask the first question');
-    await page.screenshot({ path: path.join(shots, 'new_run.png') });
+    await shot(page, 'new_run');
   },
 
   async pasted_script(page, origin) {
@@ -294,7 +307,7 @@ const tests = {
     await page.evaluate((text) => window.varnoskPage.terminal.paste(text), script);
     await waitFor(page, () => !window.varnoskPage.running || window.varnoskPage.waiting(),
       'the pasted answers to be taken');
-    await page.screenshot({ path: path.join(shots, 'pasted_script.png') });
+    await shot(page, 'pasted_script');
     const state = await page.evaluate(() => ({
       running: window.varnoskPage.running, status: window.varnoskPage.lastStatus,
     }));
@@ -303,24 +316,267 @@ const tests = {
     }
   },
 
+  // A phone held upright: 80 columns at the phone's width, the input's font large enough that
+  // iOS does not zoom, the page telling once that the phone can be turned, pinch zoom allowed.
   async phone(page, origin) {
     await page.goto(`${origin}/index.html`);
     await waitingForLine(page);
-    const widths = await page.evaluate(() => ({
-      page: document.documentElement.scrollWidth,
-      terminal: document.querySelector('.xterm-screen').getBoundingClientRect().width,
-    }));
-    if (widths.page > 390 || widths.terminal > 390) {
-      throw new Error(`the page is wider than the phone: ${JSON.stringify(widths)}`);
+    const measured = await measure(page);
+    fits(measured, 390, 844);
+    if (measured.inputFont < 16) {
+      throw new Error(`the input's font is ${measured.inputFont} px, under 16`);
     }
-    await page.tap('#terminal');
-    // The on-screen keyboard sends text input, not key presses.
-    for (const character of '22 0') {
-      await page.keyboard.sendCharacter(character);
+    if (!/sideways/.test(measured.status)) {
+      throw new Error(`the page does not say that the phone can be turned: "${measured.status}"`);
+    }
+    if (/maximum-scale|user-scalable/.test(measured.viewportMeta)) {
+      throw new Error(`pinch zoom is taken away: ${measured.viewportMeta}`);
+    }
+    if (chromium) {
+      await page.tap('#terminal');
+      // The on-screen keyboard sends text input, not key presses.
+      for (const character of '22 0') {
+        await page.keyboard.sendCharacter(character);
+      }
+    } else {
+      await page.click('#terminal');
+      await page.keyboard.type('22 0');
     }
     await page.keyboard.press('Enter');
     await askedNext(page, 'enter time zone', 'the time zone question after the typed time');
-    await page.screenshot({ path: path.join(shots, 'phone.png') });
+    await page.evaluate(() => window.dispatchEvent(new Event('resize')));
+    const again = await page.$eval('#status', (element) => element.textContent);
+    if (again.split('sideways').length !== 2) {
+      throw new Error(`the page says it more than once: "${again}"`);
+    }
+    console.log(`     portrait 390x844: font ${measured.font} px, terminal ` +
+      `${measured.box.width.toFixed(0)}x${measured.box.height.toFixed(0)} px`);
+    await shot(page, 'phone');
+  },
+
+  // Turned sideways: the whole terminal on the screen, larger.
+  async phone_landscape(page, origin) {
+    await page.goto(`${origin}/index.html`);
+    await typeAnswers(page, typical.slice(0, 4));
+    await waitingForLine(page);
+    await page.evaluate(() => document.getElementById('terminal').scrollIntoView());
+    const measured = await measure(page);
+    fits(measured, 844, 390);
+    if (measured.font < 10) {
+      throw new Error(`the font is ${measured.font} px sideways`);
+    }
+    if (measured.box.top < 0 || measured.box.bottom > 390) {
+      throw new Error(`the terminal is not on the screen: ${JSON.stringify(measured.box)}`);
+    }
+    console.log(`     landscape 844x390: font ${measured.font} px, terminal ` +
+      `${measured.box.width.toFixed(0)}x${measured.box.height.toFixed(0)} px`);
+    await shot(page, 'phone_landscape');
+  },
+
+  // axe-core finds nothing on the opening screen nor at the end of the typical pass, where
+  // the horizon stage's red is on the screen.
+  async accessibility(page, origin) {
+    await page.goto(`${origin}/index.html`);
+    await waitingForLine(page);
+    await page.addScriptTag({ path: require.resolve('axe-core/axe.min.js') });
+    const check = async (when) => {
+      const violations = await page.evaluate(async () =>
+        (await window.axe.run(document)).violations.map((v) =>
+          `${v.id} (${v.impact}): ${v.nodes.slice(0, 3).map((n) => n.target.join(' ')).join(', ')}`));
+      if (violations.length > 0) {
+        throw new Error(`axe-core, ${when}:\n  ${violations.join('\n  ')}`);
+      }
+    };
+    await check('the opening screen');
+    await typeAnswers(page, typical.slice(0, -1));
+    await waitingForLine(page);
+    await check('the end of the typical pass');
+    console.log('     axe-core: 0 violations on the opening screen and at the end of the typical pass');
+  },
+
+  // Screen-reader mode, switched on and kept: after a reload the pass's lines are in the
+  // accessibility tree.
+  async screen_reader(page, origin) {
+    await page.goto(`${origin}/index.html`);
+    await page.click('#screen-reader');
+    await page.reload();
+    const on = await page.$eval('#screen-reader', (box) => box.checked);
+    if (!on) {
+      throw new Error('the screen-reader switch is not kept');
+    }
+    await typeAnswers(page, typical.slice(0, 3));
+    await askedNext(page, 'enter month', 'the month question');
+    // The tree follows the screen as it is drawn, a frame later.
+    await waitFor(page, () => /enter month/.test(
+      document.querySelector('.xterm-accessibility-tree').textContent.replace(/\u00a0/g, ' ')),
+      'the accessibility tree to show the screen');
+    const found = await page.$eval('.xterm-accessibility-tree', (tree) =>
+      Array.from(tree.children, (row) => row.textContent.replace(/\u00a0/g, ' ')).join('\n'));
+    if (chromium) {
+      // The rows as the browser gives them to a screen reader.
+      const tree = await page.accessibility.snapshot({ interestingOnly: false });
+      let rows = 0;
+      const walk = (node) => {
+        rows += node.role === 'listitem' ? 1 : 0;
+        (node.children || []).forEach(walk);
+      };
+      walk(tree);
+      if (rows < 25) {
+        throw new Error(`the accessibility tree has ${rows} rows of the terminal`);
+      }
+    }
+    for (const wanted of ['enter local time in hours,mins', typical[2], 'enter month']) {
+      if (!found.includes(wanted)) {
+        throw new Error(`"${wanted}" is not in the accessibility tree: ${JSON.stringify(found.slice(0, 400))}`);
+      }
+    }
+    await shot(page, 'screen_reader');
+  },
+
+  // Night vision: dim red on black, kept; the program's colours by default.
+  async night_vision(page, origin) {
+    await page.goto(`${origin}/index.html`);
+    await waitingForLine(page);
+    const colourOf = () => page.evaluate(() => {
+      const row = document.querySelector('.xterm-rows > div span') ||
+        document.querySelector('.xterm-rows > div');
+      return getComputedStyle(row).color;
+    });
+    const before = await colourOf();
+    await page.click('#night-vision');
+    await page.reload();
+    await typeAnswers(page, typical.slice(0, 1));
+    await waitingForLine(page);
+    const after = await colourOf();
+    const body = await page.evaluate(() => getComputedStyle(document.body).color);
+    const red = (colour) => /^rgb\(\d+, 0, 0\)$/.test(colour);
+    if (red(before) || !red(after) || !red(body)) {
+      throw new Error(`colours before ${before}, after ${after}, the page's text ${body}`);
+    }
+    await shot(page, 'night_vision');
+  },
+
+  // Storage that refuses: the pass runs, and the page says once that answers are not kept.
+  async storage_refused(page, origin) {
+    await page.evaluateOnNewDocument(() => {
+      Storage.prototype.setItem = () => {
+        throw new DOMException('full', 'QuotaExceededError');
+      };
+    });
+    await page.goto(`${origin}/index.html`);
+    await typeAnswers(page, typical);
+    await runEnded(page, 0);
+    const said = await page.$eval('#status', (element) => element.textContent);
+    if (said.split('will not be kept').length !== 2) {
+      throw new Error(`the page says: "${said}"`);
+    }
+  },
+
+  async dialogues(page, origin) {
+    await page.goto(`${origin}/index.html`);
+    await waitingForLine(page);
+    const dialogues = nativeDialogues(nativeProgram, DIALOGUES);
+    const started = Date.now();
+    for (let at = 0; at < dialogues.length; at += 100) {
+      const batch = dialogues.slice(at, at + 100);
+      const results = await page.evaluate(async (inputs) => {
+        const out = [];
+        for (const input of inputs) {
+          out.push(await window.varnoskPage.runTranscript(input));
+        }
+        return out;
+      }, batch.map((dialogue) => dialogue.input));
+      results.forEach((got, i) => {
+        const want = batch[i];
+        for (const key of ['status', 'stdout', 'stderr']) {
+          if (got[key] !== want[key]) {
+            throw new Error(`dialogue ${at + i}: its ${key} differs from the native program's` +
+              `\n  input: ${JSON.stringify(want.input)}`);
+          }
+        }
+      });
+    }
+    console.log(`     ${dialogues.length} generated dialogues: the same transcripts as the native` +
+      ` x87 program, in ${((Date.now() - started) / 1000).toFixed(1)} s`);
+  },
+
+  // Two tabs answering in turn: every answer of both is kept.
+  async two_tabs(page, origin) {
+    const other = await page.context.newPage();
+    await page.goto(`${origin}/index.html`);
+    await page.evaluate(() => window.localStorage.clear());
+    await page.reload();
+    await other.goto(`${origin}/index.html`);
+    const answers = [['21 30', '22 0'], ['-5', '3'], ['1997', '2001']];
+    for (const pair of answers) {
+      for (const [tab, answer] of [[page, pair[0]], [other, pair[1]]]) {
+        await tab.bringToFront();
+        await typeAnswers(tab, [answer]);
+      }
+    }
+    await waitingForLine(page);
+    await waitingForLine(other);
+    const kept = await page.evaluate(() => JSON.parse(window.localStorage.getItem('varnosk.answers')));
+    const all = Object.values(kept).flat().sort();
+    const wanted = answers.flat().sort();
+    if (all.join() !== wanted.join()) {
+      throw new Error(`the answers kept: ${JSON.stringify(kept)}`);
+    }
+    await other.close();
+  },
+
+  // Opened once, then offline: the service worker answers, the typical pass runs, the manual
+  // and the licences open; then a new build served replaces the cached one.
+  async offline_then_new_build(page) {
+    const folder = scratchSite(siteDir);
+    let scratch = await startServer(folder);
+    const scratchOrigin = scratch.origin;
+    const offline = await openPage(scratchOrigin, 'offline', {}, page.context);
+    try {
+      await offline.goto(`${scratchOrigin}/index.html`);
+      await waitFor(offline, async () => (await navigator.serviceWorker.ready) &&
+        navigator.serviceWorker.controller !== null, 'the service worker to take over');
+      await scratch.stop();
+      const started = Date.now();
+      await offline.reload();
+      await waitingForLine(offline);
+      const reloadMs = Date.now() - started;
+      offline.expectErrors = true; // the browser reports the server gone, for its update check
+      await typeAnswers(offline, typical.slice(0, -1));
+      await waitingForLine(offline);
+      await shot(offline, 'offline');
+      await offline.keyboard.type(typical[typical.length - 1]);
+      await offline.keyboard.press('Enter');
+      await runEnded(offline, 0);
+      for (const [file, pattern] of [['varnosk.1.html', /VARNOSK|varnosk/], ['licences.html', /icence/],
+        ['licences/GPL-3.txt', /GNU GENERAL PUBLIC LICENSE/]]) {
+        await offline.goto(`${scratchOrigin}/${file}`);
+        const text = await offline.evaluate(() => document.body.innerText);
+        if (!pattern.test(text)) {
+          throw new Error(`${file} does not open offline: ${text.slice(0, 200)}`);
+        }
+      }
+      // A new build on the same address.
+      rebuildScratch(folder, 'second');
+      scratch = await startServer(folder, scratch.port);
+      await offline.goto(`${scratchOrigin}/index.html`);
+      await waitFor(offline, async () => {
+        const names = await caches.keys();
+        return names.length === 1 && names[0].endsWith('second');
+      }, 'the new build\'s cache to replace the old one');
+      await offline.reload();
+      const mark = await offline.$eval('main', (main) => main.dataset.build || '');
+      if (mark !== 'second') {
+        throw new Error('the page of the new build is not shown');
+      }
+      if (offline.problems.length > 0) {
+        throw new Error(offline.problems.join('\n  '));
+      }
+      console.log(`     offline reload to the first question: ${reloadMs} ms`);
+    } finally {
+      await scratch.stop();
+      fs.rmSync(folder, { recursive: true, force: true });
+    }
   },
 
   async missing_program(page, origin) {
@@ -331,25 +587,55 @@ const tests = {
     if (!/^varnosk could not be loaded: the file varnosk\.wasm is missing \(HTTP 404\)\.$/.test(said)) {
       throw new Error(`the page says: "${said}"`);
     }
-    await page.screenshot({ path: path.join(shots, 'missing_program.png') });
+    await shot(page, 'missing_program');
   },
 };
 
+// The terminal's font and box, against the viewport.
+const measure = (page) =>
+  page.evaluate(() => {
+    const box = document.querySelector('.xterm-screen').getBoundingClientRect();
+    return {
+      font: window.varnoskPage.fontSize,
+      box: { width: box.width, height: box.height, top: box.top, bottom: box.bottom },
+      pageWidth: document.documentElement.scrollWidth,
+      inputFont: parseFloat(getComputedStyle(document.querySelector('.xterm-helper-textarea'))
+        .fontSize),
+      status: document.getElementById('status').textContent,
+      viewportMeta: document.querySelector('meta[name=viewport]').content,
+    };
+  });
+
+function fits(measured, width, height) {
+  if (measured.pageWidth > width || measured.box.width > width || measured.box.height > height) {
+    throw new Error(`the terminal does not fit ${width}x${height}: ${JSON.stringify(measured)}`);
+  }
+}
+
+const phone = (width, height) => (chromium
+  ? { width, height, isMobile: true, hasTouch: true, deviceScaleFactor: 2 }
+  : { width, height });
+
 const options = {
-  phone: { viewport: { width: 390, height: 844, isMobile: true, hasTouch: true,
-    deviceScaleFactor: 2 } },
+  phone: { viewport: phone(390, 844) },
+  phone_landscape: { viewport: phone(844, 390) },
   missing_program: { expectErrors: true }, // the browser reports the failed fetch itself
 };
 
 (async () => {
   fs.mkdirSync(shots, { recursive: true });
-  for (const stale of fs.readdirSync(shots).filter((name) => name.endsWith('.failed.png'))) {
+  for (const stale of fs.readdirSync(shots).filter((name) => name.startsWith(`${engine}-`) &&
+    name.endsWith('.failed.png'))) {
     fs.rmSync(path.join(shots, stale));
   }
   server = await startServer(siteDir);
+  trap = await startTrap();
   const { origin } = server;
-  browser = await launch();
+  browser = await launch(engine, trap.port);
   for (const [name, test] of Object.entries(tests)) {
+    if (process.env.VARNOSK_BROWSER_TESTS && !process.env.VARNOSK_BROWSER_TESTS.split(',').includes(name)) {
+      continue;
+    }
     const page = await openPage(origin, name, options[name]);
     const started = Date.now();
     try {
@@ -357,22 +643,38 @@ const options = {
       if (page.problems.length > 0) {
         throw new Error(page.problems.join('\n  '));
       }
-      console.log(`ok   ${name} (${Date.now() - started} ms)`);
+      console.log(`ok   ${engine} ${name} (${Date.now() - started} ms)`);
     } catch (error) {
       failures.push(name);
-      console.log(`FAIL ${name}: ${error.message}`);
-      await page.screenshot({ path: path.join(shots, `${name}.failed.png`) }).catch(() => {});
+      console.log(`FAIL ${engine} ${name}: ${error.message}`);
+      await page.screenshot({ path: path.join(shots, `${engine}-${name}.failed.png`) })
+        .catch(() => {});
     }
     await page.context.close();
   }
   await browser.close();
-  stopAll();
+  // Whatever the browser itself asked of other hosts (its services, not the page's requests).
+  // Debian's chromium asks its component updater's host once a start whatever its switches;
+  // the trap refuses it like every other, and it is told, not failed.
+  const updater = trap.hits.filter((hit) => chromium && /update\.googleapis\.com/.test(hit));
+  if (updater.length > 0) {
+    console.log(`     chromium's component updater asked ${updater.length} times (refused)`);
+  }
+  trap.hits = trap.hits.filter((hit) => !updater.includes(hit));
+  if (trap.hits.length > 0) {
+    failures.push('requests_to_other_hosts');
+    console.log(`FAIL ${engine} requests_to_other_hosts: ${trap.hits.length}: ` +
+      `${[...new Set(trap.hits)].slice(0, 5).join(', ')}`);
+  } else {
+    console.log(`ok   ${engine} no request left 127.0.0.1 (the page's and the browser's own)`);
+  }
+  await stopAll();
   clearTimeout(deadline);
-  console.log(failures.length === 0 ? 'browser tests: all passed'
-    : `browser tests: ${failures.length} failed: ${failures.join(', ')}`);
+  console.log(failures.length === 0 ? `browser tests (${engine}): all passed`
+    : `browser tests (${engine}): ${failures.length} failed: ${failures.join(', ')}`);
   process.exit(failures.length === 0 ? 0 : 1);
-})().catch((error) => {
-  console.error(`browser tests: ${error.stack || error}`);
-  stopAll();
+})().catch(async (error) => {
+  console.error(`browser tests (${engine}): ${error.stack || error}`);
+  await stopAll();
   process.exit(1);
 });

@@ -1,63 +1,156 @@
 // What the browser tests and the benchmark share: the site served on a free port of 127.0.0.1
-// by a server that is stopped by its own process id, and headless chromium started for it.
+// by a server that is stopped by its own process id; a trap that every request for another
+// host is sent to (the browsers' proxy), which refuses and counts it; and the three engines:
+// chromium and firefox through puppeteer-core, WebKitGTK through its WebDriver (webkit.js).
 'use strict';
 
 const childProcess = require('child_process');
 const fs = require('fs');
+const http = require('http');
+const os = require('os');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
 
 // Resolves with { origin, stop } once the server listens.
-function startServer(siteDir) {
+function startServer(siteDir, port = 0) {
   const server = childProcess.spawn(
     'python3',
-    ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', siteDir],
+    ['-u', '-m', 'http.server', String(port), '--bind', '127.0.0.1', '--directory', siteDir],
     { stdio: ['ignore', 'pipe', 'ignore'] }
   );
-  const stop = () => {
-    if (server.exitCode === null && server.signalCode === null) {
+  const stop = () =>
+    new Promise((resolve) => {
+      if (server.exitCode !== null || server.signalCode !== null) {
+        resolve();
+        return;
+      }
+      server.once('exit', resolve);
       process.kill(server.pid, 'SIGTERM');
-    }
-  };
+    });
   return new Promise((resolve, reject) => {
     let said = '';
     server.stdout.on('data', (chunk) => {
       said += chunk;
       const found = /port (\d+)/.exec(said);
       if (found) {
-        resolve({ origin: `http://127.0.0.1:${found[1]}`, stop });
+        resolve({ origin: `http://127.0.0.1:${found[1]}`, port: Number(found[1]), stop });
       }
     });
     server.on('exit', () => reject(new Error('the server ended before it listened')));
   });
 }
 
-// chromium as CHROMIUM names it, else the first on PATH.
-function chromiumPath() {
-  if (process.env.CHROMIUM) {
-    return process.env.CHROMIUM;
+// A proxy on 127.0.0.1 that takes every request a browser sends for another host and refuses
+// it: the hosts asked for are in hits. Resolves with { port, hits, stop }.
+function startTrap() {
+  const hits = [];
+  const trap = http.createServer((request, response) => {
+    hits.push(request.url);
+    response.writeHead(403).end();
+  });
+  trap.on('connect', (request, socket) => {
+    hits.push(`CONNECT ${request.url}`);
+    socket.end('HTTP/1.1 403 Forbidden\r\n\r\n');
+  });
+  return new Promise((resolve) => {
+    trap.listen(0, '127.0.0.1', () =>
+      resolve({ port: trap.address().port, hits, stop: () => trap.close() })
+    );
+  });
+}
+
+function onPath(names, variable) {
+  if (process.env[variable]) {
+    return process.env[variable];
   }
   for (const folder of (process.env.PATH || '').split(':')) {
-    for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
+    for (const name of names) {
       const candidate = path.join(folder, name);
       if (fs.existsSync(candidate)) {
         return candidate;
       }
     }
   }
-  throw new Error('no chromium on PATH (set CHROMIUM)');
+  throw new Error(`none of ${names.join(', ')} on PATH (set ${variable})`);
 }
 
-function launch() {
+// chromium or firefox, headless, every request for another host sent to the trap.
+function launch(engine = 'chromium', trapPort = null) {
+  if (engine === 'firefox') {
+    const prefs = {
+      // Firefox's remote settings, looked up at every start unless pointed nowhere.
+      'services.settings.server': 'data:,#remote-settings-off',
+      'browser.safebrowsing.downloads.remote.enabled': false,
+      'network.captive-portal-service.enabled': false,
+      'network.connectivity-service.enabled': false,
+      'dom.serviceWorkers.testing.enabled': true,
+    };
+    if (trapPort !== null) {
+      Object.assign(prefs, {
+        'network.proxy.type': 1,
+        'network.proxy.http': '127.0.0.1',
+        'network.proxy.http_port': trapPort,
+        'network.proxy.ssl': '127.0.0.1',
+        'network.proxy.ssl_port': trapPort,
+        'network.proxy.no_proxies_on': '127.0.0.1',
+        'network.proxy.allow_hijacking_localhost': false,
+      });
+    }
+    return puppeteer.launch({
+      browser: 'firefox',
+      executablePath: onPath(['firefox-esr', 'firefox'], 'FIREFOX'),
+      headless: true,
+      extraPrefsFirefox: prefs,
+      env: { ...process.env, MOZ_REMOTE_SETTINGS_DEVTOOLS: '1' },
+    });
+  }
   // Without the background services, chromium tries hosts that a closed network refuses.
   const args = [
     '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync',
+    '--disable-component-update', '--disable-sync', '--disable-extensions',
+    '--disable-default-apps', '--disable-domain-reliability', '--no-pings',
+    '--disable-client-side-phishing-detection', '--disable-breakpad',
+    '--disable-features=NetworkTimeServiceQuerying,AutofillServerCommunication,' +
+      'OptimizationHintsFetching,MediaRouter,Translate,SignInProfileCreation,' +
+      'AccountConsistency,InterestFeedContentSuggestions,CertificateTransparencyComponentUpdater',
+    '--disable-field-trial-config', '--disable-component-extensions-with-background-pages',
+    '--google-base-url=http://127.0.0.1:9', '--gaia-url=http://127.0.0.1:9',
   ];
+  if (trapPort !== null) {
+    args.push(`--proxy-server=127.0.0.1:${trapPort}`);
+  }
   if (process.getuid?.() === 0) {
     args.push('--no-sandbox'); // chromium will not start as root without it
   }
-  return puppeteer.launch({ executablePath: chromiumPath(), headless: true, args });
+  return puppeteer.launch({
+    executablePath: onPath(['chromium', 'chromium-browser', 'google-chrome'], 'CHROMIUM'),
+    headless: true,
+    args,
+  });
 }
 
-module.exports = { startServer, launch };
+// A copy of the site in a fresh folder, for the tests that change or stop what is served.
+function scratchSite(siteDir) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'varnosk-site-'));
+  fs.cpSync(siteDir, folder, { recursive: true });
+  return folder;
+}
+
+// A new build of a scratch site: a mark in the page and a service worker with a new cache name.
+function rebuildScratch(folder, mark) {
+  const index = path.join(folder, 'index.html');
+  fs.writeFileSync(index, fs.readFileSync(index, 'utf8').replace('<main>', `<main data-build="${mark}">`));
+  const worker = path.join(folder, 'service_worker.js');
+  fs.writeFileSync(worker, fs.readFileSync(worker, 'utf8').replace(/const CACHE = 'varnosk-[0-9a-f]+/,
+    (name) => `${name}${mark}`));
+}
+
+// The generated dialogues and the native program's transcripts of them (dialogues.py).
+function nativeDialogues(nativeProgram, count, seed = 25) {
+  const script = path.join(__dirname, 'dialogues.py');
+  const out = childProcess.execFileSync('python3', [script, nativeProgram, String(count), String(seed)],
+    { maxBuffer: 1 << 30 });
+  return JSON.parse(out);
+}
+
+module.exports = { startServer, startTrap, launch, scratchSite, rebuildScratch, nativeDialogues };

@@ -1,0 +1,41 @@
+// The page's colours and what it takes from the program's sources.
+import assert from 'node:assert/strict';
+import path from 'node:path';
+import { test } from 'node:test';
+import { fileURLToPath } from 'node:url';
+import { readConstants } from '../../program_constants.mjs';
+import { BACKGROUND, PALETTE, contrastRatio, terminalTheme } from '../../site/theme.js';
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..', '..');
+const constants = readConstants(root);
+
+test('the program\'s constants are read from its sources', () => {
+  assert.deepEqual(Object.keys(constants.colourNumbers).sort(), Object.keys(PALETTE).sort());
+  assert.equal(constants.answersPerQuestion, 1000);
+  assert.equal(constants.sgrForeground[constants.colourNumbers.red], 31);
+});
+
+test('every colour shows at 4.5:1 or more on the background, each under its own name', () => {
+  const theme = terminalTheme(constants);
+  assert.equal(contrastRatio('#cd0000', '#000000').toFixed(1), '3.6'); // the old red failed
+  const sgrNames = ['black', 'red', 'green', 'yellow', 'blue', 'magenta', 'cyan', 'white'];
+  for (const [name, number] of Object.entries(constants.colourNumbers)) {
+    const sgrName = sgrNames[constants.sgrForeground[number] - 30];
+    const bright = `bright${sgrName[0].toUpperCase()}${sgrName.slice(1)}`;
+    assert.equal(theme[sgrName], PALETTE[name][0], name);
+    assert.equal(theme[bright], PALETTE[name][1], name);
+    for (const colour of name === 'black' ? [theme[bright]] : [theme[sgrName], theme[bright]]) {
+      assert.ok(contrastRatio(colour, BACKGROUND) >= 4.5, `${name} ${colour}`);
+    }
+  }
+  assert.ok(contrastRatio(theme.foreground, BACKGROUND) >= 4.5);
+});
+
+test('night vision is red on black, no other hue', () => {
+  const theme = terminalTheme(constants, { night: true });
+  for (const [key, colour] of Object.entries(theme)) {
+    if (key !== 'background' && key !== 'cursorAccent' && key !== 'black') {
+      assert.match(colour, /^#[0-9a-f]{2}0000$/, key);
+    }
+  }
+});
