@@ -42,6 +42,7 @@ web_packages=(emscripten nodejs mandoc chromium "${picture_packages[@]}" m4 dpkg
 cross_target_libraries=(libmpfr-dev libgmp-dev libgtest-dev libedit2)
 
 log=$root/build/logs/setup.log
+mkdir -p "$(dirname "$log")"
 
 # Runs a command as root: directly, or through sudo.
 as_root() {
@@ -54,7 +55,6 @@ as_root() {
 
 # Runs a command with its output in the log; on failure the log's tail shows why.
 quietly() {
-    mkdir -p "$(dirname "$log")"
     echo "\$ $*" >>"$log"
     if ! "$@" >>"$log" 2>&1; then
         tail -n 30 "$log" >&2
