@@ -47,3 +47,17 @@ program_command() {
     mapfile -t words < <(build_emulator "$1")
     printf '%q ' "${words[@]}" "$1/varnosk"
 }
+
+# The x87 reference program that every comparison with x87 uses, the preset run's build
+# (build/run/varnosk): built when out of date, its output in build/logs/reference.log. Prints
+# its path.
+reference_program() {
+    local log=$root/build/logs/reference.log
+    mkdir -p "$(dirname "$log")"
+    if ! (cd "$root" && cmake --preset run && cmake --build --preset run) >"$log" 2>&1; then
+        cat "$log" >&2
+        echo "the x87 reference build failed (log: ${log#"$root"/})" >&2
+        return 1
+    fi
+    echo "$root/build/run/varnosk"
+}

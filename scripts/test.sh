@@ -87,12 +87,7 @@ workflow() {
 reference_built=false
 reference() {
     $reference_built && return 0
-    local log=$logs/reference.log
-    if ! (cd "$root" && cmake --preset run && cmake --build --preset run) >"$log" 2>&1; then
-        cat "$log" >&2
-        echo "the x87 reference build failed (log: ${log#"$root"/})" >&2
-        exit 1
-    fi
+    reference_program >/dev/null || exit 1
     reference_built=true
 }
 

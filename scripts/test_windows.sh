@@ -9,7 +9,7 @@
 #   2. the zip of scripts/dist_windows.sh unpacked, and the typical pass run from it, into a
 #      file and into NUL.
 #   scripts/test_windows.sh
-# The x87 reference is the preset run's build (scripts/test.sh builds it first); what the stage
+# The x87 reference is the preset run's build (made here when out of date); what the stage
 # needs, scripts/setup.sh windows installs. The full output goes to build/logs/windows-*.log; a
 # failure shows it.
 set -euo pipefail
@@ -37,6 +37,7 @@ wine_run=$root/scripts/wine_run.sh
 "$wine_run" --warm
 trap '"$wine_run" --stop' EXIT
 
+reference_program >/dev/null
 retries=${VARNOSK_WINEPREFIX:-$root/build/wine}.retries
 : >"$retries"
 start=$SECONDS

@@ -51,9 +51,7 @@ build() {
 
 # The x87 reference program, the preset run's build.
 native_program() {
-    local folder=$root/build/run
-    (cd "$root" && logged reference bash -c 'cmake --preset run && cmake --build --preset run')
-    echo "$folder/varnosk"
+    reference_program || exit 1
 }
 
 # The native program's screens that the browser tests compare the page with.
