@@ -7,12 +7,14 @@
 #include "numeric/extended.hpp"
 #include "planets/planet_angles.hpp"
 #include "planets/quadrant.hpp"
+#include "state/record_fields.hpp"
 
 namespace varnosk::planets {
 
 using numeric::Extended;
 using numeric::Real32;
 using numeric::store;
+using state::Field;
 
 namespace {
 
@@ -104,9 +106,9 @@ void compute_planet_ra_dec(state::DialogueState& state) {
     state.planet_ra_hours = store(Extended(ra_degrees) / degrees_per_hour);
 
     console::say("     the ra is\r\n");
-    console::say("     %f\r\n", state.planet_ra_hours);
+    console::say("     %f\r\n", state.planet_ra_hours, Field::ra_decimal_hours);
     console::say("     the decl. is\r\n");
-    console::say("     %f\r\n", state.planet_dec_degrees);
+    console::say("     %f\r\n", state.planet_dec_degrees, Field::dec_decimal_degrees);
 
     hand_over_position(state);
 }
