@@ -22,7 +22,12 @@ import sys
 import tempfile
 import time
 
-DO_AGAIN = b"      do again? 1=y 2=n"
+
+def transcript_passes(transcript):
+    """How often a transcript shows its last line (before the start-up line ends): the question
+    that ends every pass."""
+    lines = [line for line in transcript.split(b"\r\n") if line]
+    return lines.count(lines[-1]) if lines else 0
 
 
 def planet_passes(count):
@@ -166,10 +171,10 @@ def measure(options, program, bench, runner, work):
     (work / "in").write_text(planet_passes(passes))
     print(f"== {passes} passes in plain mode (varnosk < in > out)")
     run_ms, run_rss_kib = timed_run(runner, program, work / "in", work / "out", work / "err")
-    shown = (work / "out").read_bytes().count(DO_AGAIN)
+    shown = transcript_passes((work / "out").read_bytes())
     errors = (work / "err").read_bytes()
     if shown != passes or errors:
-        sys.exit(f"the run showed {shown} do-again questions, not {passes}, or wrote to standard "
+        sys.exit(f"the run showed {shown} passes, not {passes}, or wrote to standard "
                  f"error:\n{errors[:400].decode(errors='replace')}")
     rate = passes / (run_ms / 1000)
     print(f"   {run_ms:.4f} ms, {rate:.0f} passes/s, {(work / 'out').stat().st_size} bytes of output")
