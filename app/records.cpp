@@ -63,15 +63,58 @@ void append_csv_field(std::string& out, std::string_view text) {
 
 // What stands before each field's value in JSON, made once: the comma or, before the pass
 // number that every record starts with, the brace; the key in quotes; the colon.
-const std::array<std::string, state::field_count> json_keys = [] {
-    std::array<std::string, state::field_count> keys;
+// Each in a room of a fixed size, which is copied whole without asking how much of it is used.
+struct JsonKey {
+    std::array<char, 32> chars{};
+    std::size_t size = 0;
+};
+constexpr std::array<JsonKey, state::field_count> json_keys = [] {
+    std::array<JsonKey, state::field_count> keys{};
     for (std::size_t index = 0; index < state::field_count; ++index) {
-        keys[index] = index == 0 ? "{\"" : ",\"";
-        keys[index] += state::field_names[index];  // plain words: nothing to escape
-        keys[index] += "\":";
+        JsonKey& key = keys[index];
+        const auto append = [&key](std::string_view text) {
+            for (const char c : text) {
+                key.chars.at(key.size++) = c;  // a name too long stops the compilation
+            }
+        };
+        append(index == 0 ? "{\"" : ",\"");
+        append(state::field_names[index]);  // plain words: nothing to escape
+        append("\":");
     }
     return keys;
 }();
+
+template <typename Word>
+inline void copy_word(char* out, const char* in) {
+    Word word;
+    std::memcpy(&word, in, sizeof word);
+    std::memcpy(out, &word, sizeof word);
+}
+
+// A copy of a short text without a call of the C library: a record's keys and fields are at
+// most a few dozen bytes, which two to four overlapping loads and stores copy.
+inline void copy_text(char* out, std::string_view text) {
+    const char* const in = text.data();
+    const std::size_t size = text.size();
+    if (size >= 8 && size <= 16) {
+        copy_word<std::uint64_t>(out, in);
+        copy_word<std::uint64_t>(out + size - 8, in + size - 8);
+    } else if (size >= 4 && size < 8) {
+        copy_word<std::uint32_t>(out, in);
+        copy_word<std::uint32_t>(out + size - 4, in + size - 4);
+    } else if (size > 0 && size < 4) {
+        out[0] = in[0];
+        out[size / 2] = in[size / 2];
+        out[size - 1] = in[size - 1];
+    } else if (size > 16 && size <= 32) {
+        copy_word<std::uint64_t>(out, in);
+        copy_word<std::uint64_t>(out + 8, in + 8);
+        copy_word<std::uint64_t>(out + size - 16, in + size - 16);
+        copy_word<std::uint64_t>(out + size - 8, in + size - 8);
+    } else if (size > 32) {
+        std::memcpy(out, in, size);
+    }
+}
 
 }  // namespace
 
@@ -163,6 +206,10 @@ void RecordsDevice::put(std::string_view text) {
 std::string_view RecordsDevice::quoted(std::string_view text) {
     quoted_.clear();
     if (format_ == RecordFormat::csv) {
+        if (std::none_of(text.begin(), text.end(),
+                         [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; })) {
+            return text;  // as it is: every name of the program
+        }
         append_csv_field(quoted_, text);
     } else {
         append_json_string(quoted_, text);
@@ -192,12 +239,13 @@ void RecordsDevice::set(Field field, std::string_view text, bool is_name) {
         } else {
             out = std::fill_n(out, commas, ',');
         }
-        std::memcpy(out, text.data(), text.size());
+        copy_text(out, text);
     } else {
-        const std::string& key = json_keys[index];
-        char* const out = room(key.size() + text.size());
-        std::memcpy(out, key.data(), key.size());
-        std::memcpy(out + key.size(), text.data(), text.size());
+        const JsonKey& key = json_keys[index];
+        char* const out = room(key.size + text.size());
+        // The whole room of the key: the record keeps slack beyond its end.
+        std::memcpy(out, key.chars.data(), key.chars.size());
+        copy_text(out + key.size, text);
     }
     next_field_ = index + 1;
 }

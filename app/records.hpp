@@ -45,10 +45,12 @@ class RecordsDevice : public console::Device {
     void end_pass() override;
 
   private:
-    // Room for size more bytes at the end of the record.
+    // Room for size more bytes at the end of the record, with slack beyond them for a whole
+    // JSON key.
+    static constexpr std::size_t slack = 32;
     char* room(std::size_t size) {
-        if (line_.size() - line_size_ < size) {
-            grow(size);
+        if (line_.size() - line_size_ < size + slack) {
+            grow(size + slack);
         }
         char* const end = line_.data() + line_size_;
         line_size_ += size;

@@ -16,21 +16,28 @@ namespace {
 
 Console* active = nullptr;
 
-// Puts the format with its one conversion replaced by the number's text, as one say.
-void say_converted(Console& console, std::string_view format, std::string_view number) {
-    const ConversionSpan span = find_conversion(format);
-    const std::string_view before = format.substr(0, span.begin);
-    const std::string_view after = format.substr(span.end);
+// Puts the text before a conversion, the number's text and the text after it, as one say.
+void put_converted(Console& console, std::string_view before, std::string_view number,
+                   std::string_view after) {
     std::array<char, 256> local;
     const std::size_t size = before.size() + number.size() + after.size();
     if (size > local.size()) {
-        console.device().put_text(substitute(format, number), console.attribute());
+        std::string text;
+        text.reserve(size);
+        text.append(before).append(number).append(after);
+        console.device().put_text(text, console.attribute());
         return;
     }
     char* end = std::copy(before.begin(), before.end(), local.data());
     end = std::copy(number.begin(), number.end(), end);
     std::copy(after.begin(), after.end(), end);
     console.device().put_text(std::string_view(local.data(), size), console.attribute());
+}
+
+// The same with the format's one conversion.
+void say_converted(Console& console, std::string_view format, std::string_view number) {
+    const ConversionSpan span = find_conversion(format);
+    put_converted(console, format.substr(0, span.begin), number, format.substr(span.end));
 }
 
 }  // namespace
@@ -70,7 +77,9 @@ std::string text_mode(std::string_view text) {
 
 void say(std::string_view format) {
     Console& console = active_console();
-    console.device().put_text(format, console.attribute());
+    if (!console.keeps_values()) {
+        console.device().put_text(format, console.attribute());
+    }
 }
 
 void say(std::string_view format, std::int16_t value) {
@@ -82,26 +91,26 @@ void say(std::string_view format, numeric::Real32 value) {
                   fixed_text(value.widened(), precision_of(format)).view());
 }
 
-void say_result(std::string_view format, std::int16_t value, FieldId field) {
+void say(const Result& result, std::int16_t value) {
     Console& console = active_console();
     const NumberText digits = integer_text(value);
-    say_converted(console, format, digits.view());
     if (console.keeps_values()) {
-        console.device().put_value({field, FieldValue::Kind::printed, {}, value, digits.view()});
+        console.device().put_value(
+            {result.field, FieldValue::Kind::printed, {}, value, digits.view()});
+    } else {
+        put_converted(console, result.before, digits.view(), result.after);
     }
 }
 
-void say_result(std::string_view format, numeric::Real32 value, FieldId field) {
+void say(const Result& result, numeric::Real32 value) {
     Console& console = active_console();
-    const NumberText digits = fixed_text(value.widened(), precision_of(format));
-    say_converted(console, format, digits.view());
+    const NumberText digits = fixed_text(value.widened(), result.precision);
     if (console.keeps_values()) {
-        console.device().put_value({field, FieldValue::Kind::printed, value, 0, digits.view()});
+        console.device().put_value(
+            {result.field, FieldValue::Kind::printed, value, 0, digits.view()});
+    } else {
+        put_converted(console, result.before, digits.view(), result.after);
     }
-}
-
-void say(const Question& question) {
-    say(question.line);
 }
 
 void keep_result(numeric::Real32 value, FieldId field) {

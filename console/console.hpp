@@ -81,6 +81,38 @@ struct Question {
     }
 };
 
+/// A result that a stage prints, said from this one constant: its format with one conversion
+/// ("%d", "%f", "%.2f" or "%.0f") and its field. Where the conversion stands and its precision
+/// are found once, when the constant is made.
+struct Result {
+    template <typename Field>
+    requires std::is_enum_v<Field>
+    constexpr Result(std::string_view format, Field result_field)
+        : before(format.substr(0, format.find('%'))),
+          after(format.substr(conversion_end(format))),
+          precision(precision_in(format)),
+          field(static_cast<FieldId>(result_field)) {}
+
+    std::string_view before;  ///< the text before the conversion
+    std::string_view after;   ///< the text after it
+    int precision;            ///< 6, 2 or 0 for "%f", "%.2f", "%.0f"
+    FieldId field;
+
+  private:
+    static constexpr std::size_t conversion_end(std::string_view format) {
+        std::size_t end = format.find('%') + 1;
+        while (end < format.size() &&
+               (format[end] == '.' || (format[end] >= '0' && format[end] <= '9'))) {
+            ++end;
+        }
+        return end + 1;
+    }
+    static constexpr int precision_in(std::string_view format) {
+        const std::size_t at = format.find('%') + 1;
+        return format[at] == '.' ? format[at + 1] - '0' : 6;
+    }
+};
+
 /// Where the console's output goes: a terminal, a plain stream, a virtual screen or a capture.
 class Device {
   public:
@@ -97,8 +129,9 @@ class Device {
     virtual void flush() {}
     /// The normal end of the run: everything still held goes out.
     virtual void finish() {}
-    /// Whether the device takes the values of a pass (put_value, begin_pass, end_pass); asked
-    /// once, when a console is made with it.
+    /// Whether the device takes the values of a pass (put_value, begin_pass, end_pass) in place
+    /// of the dialogue's text: say then hands it no text. Asked once, when a console is made
+    /// with it.
     [[nodiscard]] virtual bool keeps_values() const { return false; }
     /// A value of the pass: an answer stored, a result printed, a name.
     virtual void put_value(const FieldValue& /*value*/) {}
@@ -157,23 +190,15 @@ void say(std::string_view format, std::int16_t value);
 /// Writes a format with one "%f", "%.2f" or "%.0f" conversion of the value widened exactly.
 void say(std::string_view format, numeric::Real32 value);
 
-/// The same, the number being the result in a field of the record.
-void say_result(std::string_view format, std::int16_t value, FieldId field);
-void say_result(std::string_view format, numeric::Real32 value, FieldId field);
-
-template <typename Field>
-requires std::is_enum_v<Field>
-void say(std::string_view format, std::int16_t value, Field field) {
-    say_result(format, value, static_cast<FieldId>(field));
-}
-template <typename Field>
-requires std::is_enum_v<Field>
-void say(std::string_view format, numeric::Real32 value, Field field) {
-    say_result(format, value, static_cast<FieldId>(field));
-}
+/// Says a result: the number as its format converts it; a device that keeps values gets it
+/// with its field and the digits printed.
+void say(const Result& result, std::int16_t value);
+void say(const Result& result, numeric::Real32 value);
 
 /// Says the line of a question.
-void say(const Question& question);
+inline void say(const Question& question) {
+    say(question.line);
+}
 
 /// Hands a result that the transcript does not show to a device that keeps values, with the
 /// digits of "%f".

@@ -1,7 +1,7 @@
 // Whole dialogues in-process on arbitrary input.
 //
 // Whatever is typed, the run must end with status 0, begin as a run on empty input begins (all
-// that it says before its first number) and end as it ends (the question that ends every pass,
+// that it says before its first read) and end as it ends (the question that ends every pass,
 // then the start-up line ends), with one clear of the screen; standard error may hold only the
 // fault and square-root reports; and every pass must consume input or end the run, so a run has
 // at most one pass per input byte, and one more. The texts come from that run, not from here.
@@ -94,7 +94,23 @@ std::string_view number_in(std::string_view line) {
     return numeric ? line : std::string_view{};
 }
 
-// What every run shares, from a run on empty input: all it says before its first number, its
+// Empty input that notes how much the device had been given when it was first read.
+class EmptyInput : public varnosk::console::InputSource {
+  public:
+    explicit EmptyInput(const varnosk::console::CaptureDevice& device) : device_(device) {}
+    std::size_t read_some(char* /*buffer*/, std::size_t /*size*/) override {
+        if (said_before_first_read == std::string::npos) {
+            said_before_first_read = device_.output().size();
+        }
+        return 0;
+    }
+    std::size_t said_before_first_read = std::string::npos;
+
+  private:
+    const varnosk::console::CaptureDevice& device_;
+};
+
+// What every run shares, from a run on empty input: all it says before it first reads, its
 // last line (the question that ends every pass) and what follows that line.
 struct Shared {
     std::string beginning;
@@ -104,18 +120,17 @@ struct Shared {
 
 const Shared& shared() {
     static const Shared texts = [] {
-        varnosk::console::CaptureSession session("");
+        varnosk::console::CaptureDevice device;
+        EmptyInput input(device);
+        varnosk::console::Console console(device, input);
+        const varnosk::console::ActiveConsole active(console);
         const auto state = std::make_unique<varnosk::state::DialogueState>();
         static_cast<void>(varnosk::app::run_dialogue(*state));
-        const std::string& output = session.output();
+        const std::string& output = device.output();
+        require(input.said_before_first_read != std::string::npos, "a run that never read");
         Shared found;
+        found.beginning = output.substr(0, input.said_before_first_read);
         const std::vector<std::string_view> lines = lines_of(output);
-        for (const std::string_view line : lines) {
-            if (!number_in(line).empty()) {
-                break;
-            }
-            found.beginning += line;
-        }
         std::size_t last = lines.size();
         while (last > 0 && lines[last - 1] == "\r\n") {
             --last;

@@ -105,6 +105,9 @@ void apply_quadrant(state::DialogueState& state) {
     }
 }
 
+constexpr console::Result altitude_degrees_result{"      %f\r\n", Field::altitude_degrees};
+constexpr console::Result azimuth_degrees_result{"      %f\r\n", Field::azimuth_degrees};
+
 }  // namespace
 
 void horizon_from_equatorial(state::DialogueState& state) {
@@ -118,9 +121,9 @@ void horizon_from_equatorial(state::DialogueState& state) {
     apply_quadrant(state);
 
     console::say("      the altitude is\r\n");
-    console::say("      %f\r\n", state.altitude_degrees, Field::altitude_degrees);
+    console::say(altitude_degrees_result, state.altitude_degrees);
     console::say("      the azimuth is\r\n");
-    console::say("      %f\r\n", state.azimuth_degrees, Field::azimuth_degrees);
+    console::say(azimuth_degrees_result, state.azimuth_degrees);
 }
 
 }  // namespace varnosk::horizon

@@ -68,6 +68,9 @@ Real32 longitude_from_outside(const state::DialogueState& state) {
     return store(Extended(offset_degrees) + state.planet_projected_longitude_degrees);
 }
 
+constexpr console::Result ra_decimal_hours_result{"     %f\r\n", Field::ra_decimal_hours};
+constexpr console::Result dec_decimal_degrees_result{"     %f\r\n", Field::dec_decimal_degrees};
+
 }  // namespace
 
 void compute_planet_ra_dec(state::DialogueState& state) {
@@ -106,9 +109,9 @@ void compute_planet_ra_dec(state::DialogueState& state) {
     state.planet_ra_hours = store(Extended(ra_degrees) / degrees_per_hour);
 
     console::say("     the ra is\r\n");
-    console::say("     %f\r\n", state.planet_ra_hours, Field::ra_decimal_hours);
+    console::say(ra_decimal_hours_result, state.planet_ra_hours);
     console::say("     the decl. is\r\n");
-    console::say("     %f\r\n", state.planet_dec_degrees, Field::dec_decimal_degrees);
+    console::say(dec_decimal_degrees_result, state.planet_dec_degrees);
 
     hand_over_position(state);
 }

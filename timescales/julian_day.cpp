@@ -37,6 +37,9 @@ constexpr console::Question year_question{"enter year\r\n", Field::year};
 constexpr console::Question month_question{"enter month\r\n", Field::month};
 constexpr console::Question day_question{"enter day\r\n", Field::day};
 
+constexpr console::Result julian_day_result{"     %.2f\r\n", Field::julian_day};
+constexpr console::Result days_since_epoch_result{"     %.0f\r\n", Field::days_since_epoch};
+
 }  // namespace
 
 void julian_day_stage(state::DialogueState& state) {
@@ -77,9 +80,9 @@ void julian_day_stage(state::DialogueState& state) {
     state.days_since_epoch = store(Extended(state.julian_day) - epoch_1990_julian_day);
 
     console::say("     the julian day is\r\n");
-    console::say("     %.2f\r\n", state.julian_day, Field::julian_day);
+    console::say(julian_day_result, state.julian_day);
     console::say("     days since epoch 90 are\r\n");
-    console::say("     %.0f\r\n", state.days_since_epoch, Field::days_since_epoch);
+    console::say(days_since_epoch_result, state.days_since_epoch);
 }
 
 }  // namespace varnosk::timescales

@@ -32,6 +32,9 @@ constexpr std::int16_t greenwich_zone = 0;
 constexpr console::Question longitude_question{"     enter longitude\r\n",
                                                Field::longitude_degrees};
 
+constexpr console::Result gst_hours_result{"     %f\r\n", Field::gst_hours};
+constexpr console::Result lst_hours_result{"      %f\r\n", Field::lst_hours};
+
 }  // namespace
 
 void sidereal_time_stage(state::DialogueState& state) {
@@ -50,7 +53,7 @@ void sidereal_time_stage(state::DialogueState& state) {
     state.gst_hours = add_days_while_negative(state.gst_hours);
 
     console::say("     the greenwich sidereal time is\r\n");
-    console::say("     %f\r\n", state.gst_hours, Field::gst_hours);
+    console::say(gst_hours_result, state.gst_hours);
 
     console::say(longitude_question);
     console::ask(longitude_question, state.longitude_degrees);
@@ -75,7 +78,7 @@ void sidereal_time_stage(state::DialogueState& state) {
     }
 
     console::say("      the local sidereal time is\r\n");
-    console::say("      %f\r\n", state.lst_hours, Field::lst_hours);
+    console::say(lst_hours_result, state.lst_hours);
 }
 
 }  // namespace varnosk::timescales

@@ -23,6 +23,9 @@ constexpr console::Question local_time_question{"enter local time in hours,mins\
                                                 Field::local_hours, Field::local_minutes};
 constexpr console::Question zone_question{"enter time zone in hours\r\n", Field::zone_hours};
 
+constexpr console::Result ut_whole_hours_result{"%d\r\n", Field::ut_whole_hours};
+constexpr console::Result ut_whole_minutes_result{"%d\r\n", Field::ut_whole_minutes};
+
 }  // namespace
 
 void universal_time_stage(state::DialogueState& state) {
@@ -52,9 +55,9 @@ void universal_time_stage(state::DialogueState& state) {
     // Truncated, never rounded: 10:20 can show 19 minutes.
     state.ut_whole_minutes = truncate_toward_zero_16(state.ut_minutes_value);
 
-    console::say("%d\r\n", state.ut_whole_hours, Field::ut_whole_hours);
+    console::say(ut_whole_hours_result, state.ut_whole_hours);
     console::say(" hours\r\n");
-    console::say("%d\r\n", state.ut_whole_minutes, Field::ut_whole_minutes);
+    console::say(ut_whole_minutes_result, state.ut_whole_minutes);
     console::say(" minutes\r\n");
 }
 
