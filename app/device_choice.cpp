@@ -2,9 +2,12 @@
 #include "app/device_choice.hpp"
 
 #include <cstdlib>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "editing/answer_history.hpp"
+#include "planets/planet_menu.hpp"
 #include "platform/platform.hpp"
 
 namespace varnosk::app {
@@ -33,8 +36,15 @@ ProcessConsole::ProcessConsole()
       descriptor_input_(platform::standard_input) {
     if (platform::is_terminal(platform::standard_output) &&
         platform::is_terminal(platform::standard_input)) {
-        editor_ = editing::LineEditor::open(platform::standard_input,
-                                            editing::history_location_from_environment());
+        std::optional<editing::HistoryLocation> history =
+            editing::history_location_from_environment();
+        if (history) {
+            history->former_keys = {
+                {std::string(planets::planet_question_former_key),
+                 std::string(planets::planet_question.key)}
+            };
+        }
+        editor_ = editing::LineEditor::open(platform::standard_input, history);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "planets/heliocentric.hpp"
 #include "planets/planet_menu.hpp"
 #include "planets/planet_ra_dec.hpp"
+#include "state/record_fields.hpp"
 #include "timescales/julian_day.hpp"
 #include "timescales/sidereal_time.hpp"
 #include "timescales/universal_time.hpp"
@@ -19,6 +20,14 @@
 namespace varnosk::app {
 
 namespace {
+
+using state::Field;
+
+constexpr console::Question mode_question{
+    "     do you want (1)= ra/dec for a planet or (2)=altaz for known ra/dec\r\n",
+    Field::mode_choice};
+// Its answer is no field of the record: it decides whether another pass follows.
+constexpr console::Question again_question{"      do again? 1=y 2=n\r\n"};
 
 void start_up() {
     console::set_colour(console::colour::green);
@@ -34,36 +43,39 @@ void run_stages(DialogueState& state) {
     timescales::sidereal_time_stage(state);
     if (choose_mode(state) == Path::typed) {
         horizon::enter_equatorial_position(state);
+        horizon::equatorial_to_decimal(state);
+        horizon::keep_decimal_position(state);
     } else {
         planets::choose_planet(state);
         planets::compute_heliocentric_positions(state);
         planets::compute_planet_ra_dec(state);
+        horizon::equatorial_to_decimal(state);
     }
-    horizon::equatorial_to_decimal(state);
     horizon::horizon_from_equatorial(state);
 }
 
 }  // namespace
 
 Path choose_mode(DialogueState& state) {
-    console::say("     do you want (1)= ra/dec for a planet or (2)=altaz for known ra/dec\r\n");
-    console::ask("do you want (1)= ra/dec for a planet or (2)=altaz for known ra/dec", "     %d",
-                 state.mode_choice);
+    console::say(mode_question);
+    console::ask(mode_question, state.mode_choice);
     return state.mode_choice == 2 ? Path::typed : Path::planet;
 }
 
 bool ask_again(DialogueState& state) {
     console::set_colour(console::colour::light_grey);
-    console::say("      do again? 1=y 2=n\r\n");
-    const console::ReadResult result =
-        console::ask("do again? 1=y 2=n", "      %d", state.again_choice);
+    console::end_pass();
+    console::say(again_question);
+    const console::ReadResult result = console::ask(again_question, state.again_choice);
     return result == console::ReadResult::stored && state.again_choice == 1;
 }
 
 void run_pass(DialogueState& state) {
+    console::begin_pass();
     try {
         run_stages(state);
     } catch (const numeric::ArithmeticFault& fault) {
+        console::keep(numeric::fault_kind_name(fault.kind()), Field::fault);
         console::write_stderr(fault.report() + "\n");
     }
 }

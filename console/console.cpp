@@ -16,22 +16,16 @@ namespace {
 
 Console* active = nullptr;
 
-// The format without the blanks that stand before its conversion.
-[[maybe_unused]] std::string_view conversion_of(std::string_view format) {
-    const std::size_t start = format.find_first_not_of(' ');
-    return start == std::string_view::npos ? std::string_view{} : format.substr(start);
-}
-
-// Puts the format with its one conversion replaced by the number's text, as one say.
-void say_converted(std::string_view format, std::string_view number) {
-    Console& console = active_console();
-    const ConversionSpan span = find_conversion(format);
-    const std::string_view before = format.substr(0, span.begin);
-    const std::string_view after = format.substr(span.end);
+// Puts the text before a conversion, the number's text and the text after it, as one say.
+void put_converted(Console& console, std::string_view before, std::string_view number,
+                   std::string_view after) {
     std::array<char, 256> local;
     const std::size_t size = before.size() + number.size() + after.size();
     if (size > local.size()) {
-        console.device().put_text(substitute(format, number), console.attribute());
+        std::string text;
+        text.reserve(size);
+        text.append(before).append(number).append(after);
+        console.device().put_text(text, console.attribute());
         return;
     }
     char* end = std::copy(before.begin(), before.end(), local.data());
@@ -40,10 +34,17 @@ void say_converted(std::string_view format, std::string_view number) {
     console.device().put_text(std::string_view(local.data(), size), console.attribute());
 }
 
+// The same with the format's one conversion.
+void say_converted(Console& console, std::string_view format, std::string_view number) {
+    const ConversionSpan span = find_conversion(format);
+    put_converted(console, format.substr(0, span.begin), number, format.substr(span.end));
+}
+
 }  // namespace
 
 Console::Console(Device& device, InputSource& input, std::uint8_t initial_attribute)
     : device_(device),
+      keeps_values_(device.keeps_values()),
       input_(input, [&device] { device.flush(); }),
       attribute_(static_cast<std::uint8_t>(initial_attribute & 0x7F)) {}
 
@@ -76,33 +77,96 @@ std::string text_mode(std::string_view text) {
 
 void say(std::string_view format) {
     Console& console = active_console();
-    console.device().put_text(format, console.attribute());
+    if (!console.keeps_values()) {
+        console.device().put_text(format, console.attribute());
+    }
 }
 
 void say(std::string_view format, std::int16_t value) {
-    say_converted(format, integer_text(value).view());
+    say_converted(active_console(), format, integer_text(value).view());
 }
 
 void say(std::string_view format, numeric::Real32 value) {
-    say_converted(format, fixed_text(value.widened(), precision_of(format)).view());
+    say_converted(active_console(), format,
+                  fixed_text(value.widened(), precision_of(format)).view());
 }
 
-ReadResult ask(std::string_view question, std::string_view format, numeric::Real32& target) {
-    assert(conversion_of(format) == "%f");
-    (void)format;
-    InputBuffer& input = active_console().input();
-    input.set_question(question);
-    skip_white_space(input);
-    return read_real32(input, target);
+void say(const Result& result, std::int16_t value) {
+    Console& console = active_console();
+    const NumberText digits = integer_text(value);
+    if (console.keeps_values()) {
+        console.device().put_value(
+            {result.field, FieldValue::Kind::printed, {}, value, digits.view()});
+    } else {
+        put_converted(console, result.before, digits.view(), result.after);
+    }
 }
 
-ReadResult ask(std::string_view question, std::string_view format, std::int16_t& target) {
-    assert(conversion_of(format) == "%d");
-    (void)format;
-    InputBuffer& input = active_console().input();
-    input.set_question(question);
+void say(const Result& result, numeric::Real32 value) {
+    Console& console = active_console();
+    const NumberText digits = fixed_text(value.widened(), result.precision);
+    if (console.keeps_values()) {
+        console.device().put_value(
+            {result.field, FieldValue::Kind::printed, value, 0, digits.view()});
+    } else {
+        put_converted(console, result.before, digits.view(), result.after);
+    }
+}
+
+void keep_result(numeric::Real32 value, FieldId field) {
+    Console& console = active_console();
+    if (console.keeps_values()) {
+        const NumberText digits = fixed_text(value.widened(), 6);
+        console.device().put_value({field, FieldValue::Kind::printed, value, 0, digits.view()});
+    }
+}
+
+void keep_name(std::string_view name, FieldId field) {
+    Console& console = active_console();
+    if (console.keeps_values()) {
+        console.device().put_value({field, FieldValue::Kind::name, {}, 0, name});
+    }
+}
+
+void begin_pass() {
+    Console& console = active_console();
+    if (console.keeps_values()) {
+        console.device().begin_pass();
+    }
+}
+
+void end_pass() {
+    Console& console = active_console();
+    if (console.keeps_values()) {
+        console.device().end_pass();
+    }
+}
+
+ReadResult ask_answer(const Question& question, std::size_t answer, numeric::Real32& target) {
+    Console& console = active_console();
+    InputBuffer& input = console.input();
+    input.set_question(question.key);
     skip_white_space(input);
-    return read_int16(input, target);
+    // A read that faults throws here, before its field is handed on.
+    const ReadResult result = read_real32(input, target);
+    if (answer < question.answer_count && console.keeps_values()) {
+        console.device().put_value(
+            {question.fields[answer], FieldValue::Kind::real_answer, target, 0, {}});
+    }
+    return result;
+}
+
+ReadResult ask_answer(const Question& question, std::size_t answer, std::int16_t& target) {
+    Console& console = active_console();
+    InputBuffer& input = console.input();
+    input.set_question(question.key);
+    skip_white_space(input);
+    const ReadResult result = read_int16(input, target);
+    if (answer < question.answer_count && console.keeps_values()) {
+        console.device().put_value(
+            {question.fields[answer], FieldValue::Kind::integer_answer, {}, target, {}});
+    }
+    return result;
 }
 
 void set_colour(std::int16_t value) {

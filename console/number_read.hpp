@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "console/input_buffer.hpp"
 #include "numeric/extended.hpp"
@@ -32,5 +33,11 @@ ReadResult read_int16(InputBuffer& input, std::int16_t& target);
 /// beyond the extended range raises an overflow fault, the number's characters consumed.
 /// Letters of "INF" or "NAN" that match are consumed even when the word fails.
 ReadResult read_real32(InputBuffer& input, numeric::Real32& target);
+
+/// The shortest decimal that read_real32 stores as this value: up to nine significant digits,
+/// more only where the reader's cut toward zero near the top of the range asks for it; plain
+/// from 0.000001 up to 1e21, an exponent beyond; "+INF", "-INF", "+NAN", "-NAN" as "%f"
+/// prints them.
+std::string shortest_decimal(numeric::Real32 value);
 
 }  // namespace varnosk::console

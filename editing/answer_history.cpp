@@ -1,10 +1,8 @@
 // The history file of the answers.
 #include "editing/answer_history.hpp"
 
-#include <array>
 #include <cstdlib>
 #include <map>
-#include <utility>
 
 #include "platform/platform.hpp"
 
@@ -12,26 +10,20 @@ namespace varnosk::editing {
 
 namespace {
 
-// Questions whose answers earlier releases filed under another key: the planet menu's was its
-// last line. Their records are read under today's name, so that no answer is lost; the file
-// keeps them as they are until a rewrite, which writes today's.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 1> former_questions = {
-    {
-     {"(5)= saturn", "choose a planet"},
-     }
-};
-
-std::string current_question(std::string_view question) {
-    for (const auto& [former, current] : former_questions) {
-        if (question == former) {
-            return std::string(current);
+// A record filed under a former key is read under today's, so that no answer is lost; the file
+// keeps it as it is until a rewrite, which writes today's.
+std::string current_question(std::string_view question, const std::vector<FormerKey>& changes) {
+    for (const FormerKey& change : changes) {
+        if (question == change.former) {
+            return change.current;
         }
     }
     return std::string(question);
 }
 
 // The records of a file's text; nothing when a line is not one of this format's.
-std::optional<std::vector<Answer>> parse(std::string_view text) {
+std::optional<std::vector<Answer>> parse(std::string_view text,
+                                         const std::vector<FormerKey>& changes) {
     std::vector<Answer> answers;
     bool first = true;
     while (!text.empty()) {
@@ -50,7 +42,7 @@ std::optional<std::vector<Answer>> parse(std::string_view text) {
             return std::nullopt;
         }
         answers.push_back(
-            {current_question(line.substr(0, tab)), std::string(line.substr(tab + 1))});
+            {current_question(line.substr(0, tab), changes), std::string(line.substr(tab + 1))});
     }
     return answers;
 }
@@ -85,7 +77,8 @@ std::optional<HistoryLocation> history_location_from_environment() {
     return history_location(std::getenv("VARNOSK_HISTORY"), platform::state_file_path("history"));
 }
 
-AnswerHistoryFile::AnswerHistoryFile(const HistoryLocation& location) : path_(location.path) {
+AnswerHistoryFile::AnswerHistoryFile(const HistoryLocation& location)
+    : path_(location.path), former_keys_(location.former_keys) {
     if (location.make_folders) {
         platform::make_parent_folders(path_);
     }
@@ -151,7 +144,8 @@ bool AnswerHistoryFile::read_and_trim() {
     if (whole <= header.size()) {
         return false;
     }
-    std::optional<std::vector<Answer>> found = parse(std::string_view(text).substr(0, whole));
+    std::optional<std::vector<Answer>> found =
+        parse(std::string_view(text).substr(0, whole), former_keys_);
     if (!found) {
         return false;
     }

@@ -17,12 +17,21 @@ struct Answer {
     friend bool operator==(const Answer&, const Answer&) = default;
 };
 
+/// A key under which an earlier release filed a question's answers, and the question's key now.
+struct FormerKey {
+    std::string former;
+    std::string current;
+};
+
 /// Where the history file is, or nothing when keeping history is off.
 struct HistoryLocation {
     std::string path;
     /// The standard place: its missing folders are made (mode 0700); a file named by the
     /// user must be in a folder that exists.
     bool make_folders = false;
+    /// Records under a former key are read under its key now; the dialogue, which names its
+    /// questions, gives them.
+    std::vector<FormerKey> former_keys = {};
 };
 
 /// VARNOSK_HISTORY when set (set and empty: off), else the system's standard place, when it has
@@ -73,6 +82,7 @@ class AnswerHistoryFile {
     void stop_keeping();
 
     std::string path_;
+    std::vector<FormerKey> former_keys_;
     int descriptor_ = -1;
     std::vector<Answer> answers_;
 };

@@ -1,13 +1,16 @@
 // Whole dialogues in-process on arbitrary input.
 //
-// Whatever is typed, the run must end with status 0 after the banner, with the do-again
-// question as its last text, one clear of the screen and the start-up line ends last; standard
-// error may hold only the fault and square-root reports; and every pass must consume input or
-// end the run, so a run has at most one pass per input byte, and one more.
+// Whatever is typed, the run must end with status 0, begin as a run on empty input begins (all
+// that it says before its first read) and end as it ends (the question that ends every pass,
+// then the start-up line ends), with one clear of the screen; standard error may hold only the
+// fault and square-root reports; and every pass must consume input or end the run, so a run has
+// at most one pass per input byte, and one more. The texts come from that run, not from here.
 //
 // An input that begins with the byte 1 or 2 runs the rest through the dialogue twice, plainly
-// and in the record mode (1 CSV, 2 JSON): one record per pass, the same standard error, and
-// every record a line of its own with every field's text printed in its pass.
+// and in the record mode (1 CSV, 2 JSON): one record per pass, the same standard error, every
+// record a line of its own, and in CSV the numbers that the transcript prints, in order, the
+// printed fields of the rows.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -19,15 +22,13 @@
 
 #include "app/dialogue.hpp"
 #include "app/records.hpp"
+#include "state/record_fields.hpp"
 #include "support/capture.hpp"
 #include "support/records_run.hpp"
 
 namespace {
 
-constexpr std::string_view banner =
-    "VARNOSK 2.0\r\n           a calculator for naked-eye astronomy\r\n";
-constexpr std::string_view again_line = "      do again? 1=y 2=n\r\n";
-constexpr std::string_view start_up_line_ends = "\r\n\r\n";
+using varnosk::state::Field;
 
 void require(bool holds, const char* what) {
     if (!holds) {
@@ -63,6 +64,95 @@ bool known_reports_only(std::string_view errors) {
 using varnosk::test_support::RecordsRun;
 using varnosk::test_support::run_records;
 
+// The lines of a text that ends its lines with "\r\n", each with its line end.
+std::vector<std::string_view> lines_of(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const std::size_t end = text.find("\r\n");
+        const std::size_t size = end == std::string_view::npos ? text.size() : end + 2;
+        lines.push_back(text.substr(0, size));
+        text.remove_prefix(size);
+    }
+    return lines;
+}
+
+// A line that is a number as "%d" and "%f" print it, after its blanks: the text of the number.
+std::string_view number_in(std::string_view line) {
+    if (!line.ends_with("\r\n")) {
+        return {};
+    }
+    line.remove_suffix(2);
+    line.remove_prefix(std::min(line.find_first_not_of(' '), line.size()));
+    if (line == "+INF" || line == "-INF" || line == "+NAN" || line == "-NAN") {
+        return line;
+    }
+    const std::string_view digits = line.substr(line.starts_with('-') ? 1 : 0);
+    const bool numeric = !digits.empty() && digits.front() != '.' && digits.back() != '.' &&
+                         std::count(digits.begin(), digits.end(), '.') <= 1 &&
+                         std::all_of(digits.begin(), digits.end(),
+                                     [](char c) { return c == '.' || (c >= '0' && c <= '9'); });
+    return numeric ? line : std::string_view{};
+}
+
+// Empty input that notes how much the device had been given when it was first read.
+class EmptyInput : public varnosk::console::InputSource {
+  public:
+    explicit EmptyInput(const varnosk::console::CaptureDevice& device) : device_(device) {}
+    std::size_t read_some(char* /*buffer*/, std::size_t /*size*/) override {
+        if (said_before_first_read == std::string::npos) {
+            said_before_first_read = device_.output().size();
+        }
+        return 0;
+    }
+    std::size_t said_before_first_read = std::string::npos;
+
+  private:
+    const varnosk::console::CaptureDevice& device_;
+};
+
+// What every run shares, from a run on empty input: all it says before it first reads, its
+// last line (the question that ends every pass) and what follows that line.
+struct Shared {
+    std::string beginning;
+    std::string pass_end;
+    std::string ending;
+};
+
+const Shared& shared() {
+    static const Shared texts = [] {
+        varnosk::console::CaptureDevice device;
+        EmptyInput input(device);
+        varnosk::console::Console console(device, input);
+        const varnosk::console::ActiveConsole active(console);
+        const auto state = std::make_unique<varnosk::state::DialogueState>();
+        static_cast<void>(varnosk::app::run_dialogue(*state));
+        const std::string& output = device.output();
+        require(input.said_before_first_read != std::string::npos, "a run that never read");
+        Shared found;
+        found.beginning = output.substr(0, input.said_before_first_read);
+        const std::vector<std::string_view> lines = lines_of(output);
+        std::size_t last = lines.size();
+        while (last > 0 && lines[last - 1] == "\r\n") {
+            --last;
+        }
+        require(last > 0, "a run on empty input said nothing");
+        found.pass_end = lines[last - 1];
+        found.ending =
+            output.substr(output.size() - found.pass_end.size() - (lines.size() - last) * 2);
+        return found;
+    }();
+    return texts;
+}
+
+// The fields of a record that its pass prints, in the record's order; on the typed path the
+// decimal position is recorded but not printed.
+constexpr Field printed_fields[] = {
+    Field::ut_whole_hours,   Field::ut_whole_minutes,    Field::julian_day,
+    Field::days_since_epoch, Field::gst_hours,           Field::lst_hours,
+    Field::ra_decimal_hours, Field::dec_decimal_degrees, Field::altitude_degrees,
+    Field::azimuth_degrees,
+};
+
 // The texts of a CSV row, which never needs quotes: no field holds a comma or a quote.
 std::vector<std::string_view> fields_of(std::string_view row) {
     std::vector<std::string_view> fields;
@@ -76,7 +166,7 @@ std::vector<std::string_view> fields_of(std::string_view row) {
 }
 
 void check_records(varnosk::app::RecordFormat format, const std::string& input) {
-    using varnosk::app::RecordField;
+    const std::string& again_line = shared().pass_end;
     varnosk::console::CaptureSession session(input);
     const auto state = std::make_unique<varnosk::state::DialogueState>();
     static_cast<void>(varnosk::app::run_dialogue(*state));
@@ -93,31 +183,38 @@ void check_records(varnosk::app::RecordFormat format, const std::string& input) 
     }
     require(occurrences(records, "\n") == occurrences(transcript, again_line),
             "not one record per pass");
-    // Each pass of the transcript ends at its do-again question.
-    std::size_t pass_begin = 0;
-    while (!records.empty()) {
-        const std::size_t end = records.find('\n');
-        const std::string_view line = records.substr(0, end);
-        records.remove_prefix(end + 1);
-        const std::size_t pass_end = transcript.find(again_line, pass_begin);
-        const std::string_view pass(transcript.data() + pass_begin, pass_end - pass_begin);
-        pass_begin = pass_end + again_line.size();
-        if (format == varnosk::app::RecordFormat::json) {
+    if (format == varnosk::app::RecordFormat::json) {
+        while (!records.empty()) {
+            const std::size_t end = records.find('\n');
+            const std::string_view line = records.substr(0, end);
+            records.remove_prefix(end + 1);
             require(line.starts_with("{\"pass\":") && line.ends_with("}"), "not a JSON object");
-            continue;
         }
-        const std::vector<std::string_view> fields = fields_of(line);
-        require(fields.size() == varnosk::app::record_field_count, "a row of another width");
-        for (const RecordField printed :
-             {RecordField::julian_day, RecordField::days_since_epoch, RecordField::gst_hours,
-              RecordField::lst_hours, RecordField::altitude_degrees,
-              RecordField::azimuth_degrees}) {
-            const std::string_view text = fields[static_cast<std::size_t>(printed)];
-            require(text.empty() ||
-                        pass.find(" " + std::string(text) + "\r\n") != std::string_view::npos,
-                    "a recorded number that its pass did not print");
+        return;
+    }
+    std::vector<std::string_view> printed;
+    for (const std::string_view line : lines_of(transcript)) {
+        if (const std::string_view number = number_in(line); !number.empty()) {
+            printed.push_back(number);
         }
     }
+    std::vector<std::string_view> recorded;
+    while (!records.empty()) {
+        const std::size_t end = records.find('\n');
+        const std::vector<std::string_view> fields = fields_of(records.substr(0, end));
+        records.remove_prefix(end + 1);
+        require(fields.size() == varnosk::state::field_count, "a row of another width");
+        const bool typed = fields[static_cast<std::size_t>(Field::mode_choice)] == "2";
+        for (const Field field : printed_fields) {
+            const std::string_view text = fields[static_cast<std::size_t>(field)];
+            const bool decimal_position =
+                field == Field::ra_decimal_hours || field == Field::dec_decimal_degrees;
+            if (!text.empty() && !(typed && decimal_position)) {
+                recorded.push_back(text);
+            }
+        }
+    }
+    require(printed == recorded, "the printed numbers are not the records' printed fields");
 }
 
 }  // namespace
@@ -136,11 +233,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string& output = session.output();
     require(status == 0, "the run did not end with status 0");
-    require(output.starts_with(banner), "the run did not begin with the banner");
-    require(output.ends_with(std::string(again_line) + std::string(start_up_line_ends)),
-            "the do-again question and the start-up line ends were not last");
+    require(output.starts_with(shared().beginning), "the run did not begin as every run does");
+    require(output.ends_with(shared().ending), "the run did not end as every run does");
     require(session.device().clear_count() == 1, "the screen was not cleared exactly once");
-    require(occurrences(output, again_line) <= size + 1, "more passes than the input can answer");
+    require(occurrences(output, shared().pass_end) <= size + 1,
+            "more passes than the input can answer");
     require(known_reports_only(session.errors()), "an unknown report on standard error");
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "console/console.hpp"
 #include "numeric/extended.hpp"
 #include "numeric/math_functions.hpp"
+#include "state/record_fields.hpp"
 
 namespace varnosk::horizon {
 
@@ -19,6 +20,7 @@ using numeric::math_sin;
 using numeric::math_sqrt;
 using numeric::Real32;
 using numeric::store;
+using state::Field;
 
 // Slightly below 180/pi, so an angle of 90 degrees is a little more than a right angle.
 constexpr double degrees_per_radian = 57.29577951;
@@ -28,6 +30,8 @@ constexpr float degrees_per_hour = 15.0f;
 constexpr float full_turn_degrees = 360.0f;
 constexpr float one = 1.0f;
 constexpr float zero = 0.0f;
+
+constexpr console::Question latitude_question{"     input latitude\r\n", Field::latitude_degrees};
 
 // A stored angle in degrees as the 64-bit radian argument of a mathematical function.
 double radians(Real32 degrees) {
@@ -101,12 +105,15 @@ void apply_quadrant(state::DialogueState& state) {
     }
 }
 
+constexpr console::Result altitude_degrees_result{"      %f\r\n", Field::altitude_degrees};
+constexpr console::Result azimuth_degrees_result{"      %f\r\n", Field::azimuth_degrees};
+
 }  // namespace
 
 void horizon_from_equatorial(state::DialogueState& state) {
     console::set_colour(red);
-    console::say("     input latitude\r\n");
-    console::ask("input latitude", "     %f", state.latitude_degrees);
+    console::say(latitude_question);
+    console::ask(latitude_question, state.latitude_degrees);
 
     store_hour_angle(state);
     store_altitude(state);
@@ -114,9 +121,9 @@ void horizon_from_equatorial(state::DialogueState& state) {
     apply_quadrant(state);
 
     console::say("      the altitude is\r\n");
-    console::say("      %f\r\n", state.altitude_degrees);
+    console::say(altitude_degrees_result, state.altitude_degrees);
     console::say("      the azimuth is\r\n");
-    console::say("      %f\r\n", state.azimuth_degrees);
+    console::say(azimuth_degrees_result, state.azimuth_degrees);
 }
 
 }  // namespace varnosk::horizon

@@ -4,6 +4,7 @@
 #include "console/colours.hpp"
 #include "console/console.hpp"
 #include "numeric/extended.hpp"
+#include "state/record_fields.hpp"
 
 namespace varnosk::horizon {
 
@@ -14,27 +15,29 @@ using console::colour::red;
 using numeric::Extended;
 using numeric::Real32;
 using numeric::store;
+using state::Field;
 
 constexpr float sixty = 60.0f;  // seconds per minute and minutes per hour (or degree)
+
+constexpr console::Question ra_question{"     input r.a. in hours mins secs\r\n", Field::ra_hours,
+                                        Field::ra_minutes, Field::ra_seconds};
+constexpr console::Question dec_question{"     input decl.in deg min sec\r\n", Field::dec_degrees,
+                                         Field::dec_minutes, Field::dec_seconds};
 
 }  // namespace
 
 void enter_equatorial_position(state::DialogueState& state) {
     state::EquatorialPosition& position = state.position;
     console::set_colour(red);
-    console::say("     input r.a. in hours mins secs\r\n");
+    console::say(ra_question);
     console::set_colour(light_grey);
     console::say("     -------------------------------\r\n");
-    console::ask("input r.a. in hours mins secs", "     %f", position.ra_hours);
-    console::ask("input r.a. in hours mins secs", "     %f", position.ra_minutes);
-    console::ask("input r.a. in hours mins secs", "     %f", position.ra_seconds);
+    console::ask(ra_question, position.ra_hours, position.ra_minutes, position.ra_seconds);
     console::set_colour(red);
-    console::say("     input decl.in deg min sec\r\n");
+    console::say(dec_question);
     console::set_colour(light_grey);
     console::say("     ---------------------------\r\n");
-    console::ask("input decl.in deg min sec", "     %f", position.dec_degrees);
-    console::ask("input decl.in deg min sec", "     %f", position.dec_minutes);
-    console::ask("input decl.in deg min sec", "     %f", position.dec_seconds);
+    console::ask(dec_question, position.dec_degrees, position.dec_minutes, position.dec_seconds);
     // The colour stays light grey: the latitude prompt sets its own.
 }
 
@@ -50,6 +53,11 @@ void equatorial_to_decimal(state::DialogueState& state) {
     const Real32 dec_minutes_total = store(Extended(dec_seconds_in_minutes) + position.dec_minutes);
     const Real32 dec_minutes_in_degrees = store(Extended(dec_minutes_total) / sixty);
     state.dec_decimal_degrees = store(Extended(dec_minutes_in_degrees) + position.dec_degrees);
+}
+
+void keep_decimal_position(const state::DialogueState& state) {
+    console::keep(state.ra_decimal_hours, Field::ra_decimal_hours);
+    console::keep(state.dec_decimal_degrees, Field::dec_decimal_degrees);
 }
 
 }  // namespace varnosk::horizon

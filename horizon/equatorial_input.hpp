@@ -22,4 +22,8 @@ void enter_equatorial_position(state::DialogueState& state);
 ///         minutes) / 60 + whole units, each operation stored.
 void equatorial_to_decimal(state::DialogueState& state);
 
+/// Hands the decimal position of a typed pass to a device that keeps values, which the
+/// transcript does not print: "%f" of ra_decimal_hours and dec_decimal_degrees.
+void keep_decimal_position(const state::DialogueState& state);
+
 }  // namespace varnosk::horizon

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "numeric/extended.hpp"
 #include "state/dialogue_state.hpp"
@@ -49,6 +50,16 @@ inline constexpr std::array<OrbitalElements, 5> planet_element_table = {
     detail::elements(29.471361f, 287.69003f,   92.861404f, 0.055581f, 9.554747f,  2.48898f,  113.57614f),
     // clang-format on
 };
+
+/// The names of the five planets, in menu order like their elements: the menu shows them and
+/// the records name the planet chosen by them.
+inline constexpr std::array<std::string_view, 5> planet_names = {"mercury", "venus", "mars",
+                                                                 "jupiter", "saturn"};
+
+/// The name of a planet, for a PlanetId from 1 to 5.
+[[nodiscard]] constexpr std::string_view name_of(PlanetId planet) {
+    return planet_names[static_cast<std::size_t>(planet - first_planet)];
+}
 
 /// The row of a planet, for a PlanetId from 1 to 5.
 [[nodiscard]] constexpr const OrbitalElements& elements_of(PlanetId planet) {

@@ -7,12 +7,14 @@
 #include "numeric/extended.hpp"
 #include "planets/planet_angles.hpp"
 #include "planets/quadrant.hpp"
+#include "state/record_fields.hpp"
 
 namespace varnosk::planets {
 
 using numeric::Extended;
 using numeric::Real32;
 using numeric::store;
+using state::Field;
 
 namespace {
 
@@ -66,6 +68,9 @@ Real32 longitude_from_outside(const state::DialogueState& state) {
     return store(Extended(offset_degrees) + state.planet_projected_longitude_degrees);
 }
 
+constexpr console::Result ra_decimal_hours_result{"     %f\r\n", Field::ra_decimal_hours};
+constexpr console::Result dec_decimal_degrees_result{"     %f\r\n", Field::dec_decimal_degrees};
+
 }  // namespace
 
 void compute_planet_ra_dec(state::DialogueState& state) {
@@ -104,9 +109,9 @@ void compute_planet_ra_dec(state::DialogueState& state) {
     state.planet_ra_hours = store(Extended(ra_degrees) / degrees_per_hour);
 
     console::say("     the ra is\r\n");
-    console::say("     %f\r\n", state.planet_ra_hours);
+    console::say(ra_decimal_hours_result, state.planet_ra_hours);
     console::say("     the decl. is\r\n");
-    console::say("     %f\r\n", state.planet_dec_degrees);
+    console::say(dec_decimal_degrees_result, state.planet_dec_degrees);
 
     hand_over_position(state);
 }

@@ -12,6 +12,7 @@ a value, or when a planet's error passes its bound below.
 """
 
 import argparse
+import json
 import math
 import os
 import subprocess
@@ -50,18 +51,18 @@ ANGLE_BOUND_DEGREES = {1: 2.5, 2: 0.3, 3: 4.2, 4: 0.6, 5: 1.6}
 ALTITUDE_BOUND_DEGREES = {1: 3.6, 2: 1.7, 3: 4.3, 4: 1.8, 5: 2.8}
 HORIZON_ANGLE_BOUND_DEGREES = {1: 3.9, 2: 1.8, 3: 5.6, 4: 1.9, 5: 3.0}
 
-# Every number that a planet pass prints stands on the line after its label.
-LABELS = {
-    "julian_day": "the julian day is",
-    "days_since_epoch": "days since epoch 90 are",
-    "gst_hours": "the greenwich sidereal time is",
-    "lst_hours": "the local sidereal time is",
-    "ra_hours": "the ra is",
-    "dec_degrees": "the decl. is",
-    "altitude_degrees": "the altitude is",
-    "azimuth_degrees": "the azimuth is",
+# The values of a planet pass that are measured, by their names here and in the program's JSON
+# records (varnosk --json), which hold them with the digits that the transcript prints.
+FIELDS = {
+    "julian_day": "julian_day",
+    "days_since_epoch": "days_since_epoch",
+    "gst_hours": "gst_hours",
+    "lst_hours": "lst_hours",
+    "ra_hours": "ra_decimal_hours",
+    "dec_degrees": "dec_decimal_degrees",
+    "altitude_degrees": "altitude_degrees",
+    "azimuth_degrees": "azimuth_degrees",
 }
-PASS_END = "do again? 1=y 2=n"
 AZIMUTH_DOMAIN_ERROR = "sqrt: DOMAIN error"
 
 # ephem.Date counts days from 1899 December 31, 12h, which is Julian day 2415020.
@@ -100,7 +101,8 @@ def pass_answers(planet, date):
 
 def run_program(program, passes):
     answers = "1\n".join(pass_answers(planet, date) for planet, date in passes) + "2\n"
-    result = subprocess.run([program], input=answers.encode(), capture_output=True, check=False)
+    result = subprocess.run([program, "--json"], input=answers.encode(), capture_output=True,
+                            check=False)
     errors = result.stderr.decode(errors="replace").splitlines()
     # The only report a planet pass may give: the azimuth of an object on the meridian, whose
     # cosine rounds beyond 1 and prints as not-a-number.
@@ -111,35 +113,30 @@ def run_program(program, passes):
     return result.stdout.decode(), len(errors)
 
 
-def parse_passes(transcript, expected_passes, domain_errors):
-    """The printed values of every pass, in order, as dictionaries keyed like LABELS.
+def parse_passes(records, expected_passes, domain_errors):
+    """The printed values of every pass, in order, as dictionaries keyed like FIELDS, from the
+    program's JSON records.
 
     Only the azimuth may be not-a-number, once for each domain error reported.
     """
-    lines = [line.strip() for line in transcript.split("\r\n")]
     passes = []
-    current = {}
-    for index, line in enumerate(lines):
-        if line == PASS_END:
-            missing = [key for key in LABELS if key not in current]
-            if missing:
-                sys.exit(f"accuracy.py: pass {len(passes) + 1} printed no {', '.join(missing)}")
-            passes.append(current)
-            current = {}
-            continue
-        for key, label in LABELS.items():
-            if line == label:
-                if key in current:
-                    sys.exit(f"accuracy.py: pass {len(passes) + 1} printed '{label}' twice")
-                try:
-                    value = float(lines[index + 1])
-                except ValueError:
-                    sys.exit(f"accuracy.py: pass {len(passes) + 1}: {key} is '{lines[index + 1]}'")
-                if math.isinf(value) or (math.isnan(value) and key != "azimuth_degrees"):
-                    sys.exit(f"accuracy.py: pass {len(passes) + 1}: {key} is {lines[index + 1]}")
-                current[key] = value
+    for number, line in enumerate(records.splitlines(), start=1):
+        record = json.loads(line)
+        if "fault" in record:
+            sys.exit(f"accuracy.py: pass {number} ended by a fault: {record['fault']}")
+        missing = [key for key, field in FIELDS.items() if field not in record]
+        if missing:
+            sys.exit(f"accuracy.py: pass {number} recorded no {', '.join(missing)}")
+        current = {}
+        for key, field in FIELDS.items():
+            # A number that is none is the string of its text ("+NAN"), which float reads.
+            value = float(record[field])
+            if math.isinf(value) or (math.isnan(value) and key != "azimuth_degrees"):
+                sys.exit(f"accuracy.py: pass {number}: {key} is {record[field]}")
+            current[key] = value
+        passes.append(current)
     if len(passes) != expected_passes:
-        sys.exit(f"accuracy.py: {len(passes)} passes parsed, {expected_passes} typed")
+        sys.exit(f"accuracy.py: {len(passes)} passes recorded, {expected_passes} typed")
     missing_azimuths = sum(1 for values in passes if math.isnan(values["azimuth_degrees"]))
     if missing_azimuths != domain_errors:
         sys.exit(f"accuracy.py: {missing_azimuths} azimuths are not numbers, "
@@ -573,8 +570,8 @@ def main():
 
     dates = instants(arguments.sample)
     passes = [(planet, date) for planet in PLANET_NAMES for date in dates[planet]]
-    transcript, domain_errors = run_program(arguments.program, passes)
-    printed = parse_passes(transcript, len(passes), domain_errors)
+    records, domain_errors = run_program(arguments.program, passes)
+    printed = parse_passes(records, len(passes), domain_errors)
     records = compare(passes, printed)
     frame = FRAME
     if not arguments.sample and best_frame(records) != frame:

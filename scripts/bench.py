@@ -22,7 +22,12 @@ import sys
 import tempfile
 import time
 
-DO_AGAIN = b"      do again? 1=y 2=n"
+
+def transcript_passes(transcript):
+    """How often a transcript shows its last line (before the start-up line ends): the question
+    that ends every pass."""
+    lines = [line for line in transcript.split(b"\r\n") if line]
+    return lines.count(lines[-1]) if lines else 0
 
 
 def planet_passes(count):
@@ -102,6 +107,34 @@ def show_records(label, count, times_ms):
     return {mode: rate[mode] / rate["transcript"] for mode in rate if mode != "transcript"}
 
 
+def callgrind_instructions(program, arguments, stdin):
+    """The instructions that callgrind counts in one run of the program."""
+    with open(stdin, "rb") as source:
+        result = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null",
+                                 program, *arguments], stdin=source, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.PIPE, check=False)
+    found = re.search(rb"Collected : (\d+)", result.stderr)
+    if result.returncode != 0 or not found:
+        sys.exit(f"callgrind of {program} {' '.join(arguments)} failed (exit status "
+                 f"{result.returncode})")
+    return int(found.group(1))
+
+
+def show_callgrind(program, work, count):
+    """Callgrind's instructions for count mixed and count saturn passes in each mode; whether
+    every record mode stays at most at the transcript's."""
+    (work / "callgrind.mixed").write_text(mixed_passes(count))
+    (work / "callgrind.saturn").write_text(planet_passes(count))
+    met = {}
+    for run in ("mixed", "saturn"):
+        counts = {mode: callgrind_instructions(program, arguments, work / f"callgrind.{run}")
+                  for mode, arguments in RECORD_MODES.items()}
+        shown = ", ".join(f"{mode} {value / 1e6:.1f} M" for mode, value in counts.items())
+        print(f"   {count} {run} passes: {shown} instructions")
+        met[run] = all(counts[mode] <= counts["transcript"] for mode in ("csv", "json"))
+    return met
+
+
 def verdict(met):
     return "met" if met else "MISSED"
 
@@ -166,10 +199,10 @@ def measure(options, program, bench, runner, work):
     (work / "in").write_text(planet_passes(passes))
     print(f"== {passes} passes in plain mode (varnosk < in > out)")
     run_ms, run_rss_kib = timed_run(runner, program, work / "in", work / "out", work / "err")
-    shown = (work / "out").read_bytes().count(DO_AGAIN)
+    shown = transcript_passes((work / "out").read_bytes())
     errors = (work / "err").read_bytes()
     if shown != passes or errors:
-        sys.exit(f"the run showed {shown} do-again questions, not {passes}, or wrote to standard "
+        sys.exit(f"the run showed {shown} passes, not {passes}, or wrote to standard "
                  f"error:\n{errors[:400].decode(errors='replace')}")
     rate = passes / (run_ms / 1000)
     print(f"   {run_ms:.4f} ms, {rate:.0f} passes/s, {(work / 'out').stat().st_size} bytes of output")
@@ -216,6 +249,11 @@ def measure(options, program, bench, runner, work):
     for mode in ("csv", "json"):
         check_records(work, f"saturn.records.{mode}", passes)
     record_ratios["saturn"] = show_records("saturn", passes, saturn_ms)
+
+    callgrind_met = None
+    if shutil.which("valgrind"):
+        print("== instructions (callgrind) of each mode, x87")
+        callgrind_met = show_callgrind(program, work, 10000)
 
     print("== start-up: a whole run on empty input, against /bin/true")
     startup = run_json([str(bench / "varnosk_startup_ratio"), "-r", "31", "-n", "100", program])
@@ -273,6 +311,12 @@ def measure(options, program, bench, runner, work):
         shown = ", ".join(f"{mode} {ratio:.3f}" for mode, ratio in ratios.items())
         print(f"   records    {run}: {shown} times the transcript's rate (>= 1.0): "
               f"{verdict(min(ratios.values()) >= 1.0)}")
+    if callgrind_met is not None:
+        for run, met in callgrind_met.items():
+            print(f"   records    {run} instructions: --csv and --json at most the "
+                  f"transcript's: {verdict(met)}")
+    else:
+        print("   records    instructions: needs valgrind")
     if records_rss:
         # The resident size moves by a hundred KiB or so from run to run; what grows with the
         # passes would be ten times larger at the second count.

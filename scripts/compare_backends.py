@@ -1,18 +1,21 @@
 #!/usr/bin/env python3
-"""Runs generated dialogues through two builds of varnosk and compares their whole transcripts.
+"""Runs generated dialogues through two builds of varnosk and compares their whole output.
 
 Each program is a command line: a path, or an emulator with its options and then the path
 ("qemu-aarch64 -L /usr/aarch64-linux-gnu build/aarch64-linux/varnosk"). Each dialogue is one
-run in plain mode: its standard output, standard error and exit status must be the same byte
-for byte. The dialogues mix sensible answers, answers at the edges of what the stages take and
+run in plain mode, the transcript, or with --csv or --json, the records: its standard output,
+standard error and exit status must be the same byte for byte. The counts of passes and faults
+come from the first program's records (its own run in --json, or that run in the other modes). The dialogues mix sensible answers, answers at the edges of what the stages take and
 junk, over one to four passes. A dialogue that differs is written to the findings folder with
 both transcripts, and the run fails.
 
-    compare_backends.py --first COMMAND --second COMMAND [--count N] [--seed S] [--findings DIR]
+    compare_backends.py --first COMMAND --second COMMAND [--csv | --json] [--count N] [--seed S]
+                        [--jobs J] [--findings DIR]
 """
 
 import argparse
 import concurrent.futures
+import json
 import os
 import random
 import shlex
@@ -81,11 +84,12 @@ def run(command, text):
 
 
 def compare(job):
-    first, second, seed = job
+    first, second, arguments, seed = job
     text = dialogue(random.Random(seed))
-    one = run(first, text)
-    two = run(second, text)
-    return seed, text, one, two
+    one = run(first + arguments, text)
+    two = run(second + arguments, text)
+    records = one[1] if arguments == ["--json"] else run(first + ["--json"], text)[1]
+    return seed, text, one, two, [json.loads(line) for line in records.splitlines()]
 
 
 def main():
@@ -96,10 +100,16 @@ def main():
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--findings", default="build/compare-backends")
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
+    mode = parser.add_mutually_exclusive_group()
+    mode.add_argument("--csv", action="store_const", const=["--csv"], dest="arguments",
+                      help="compare the CSV records in place of the transcripts")
+    mode.add_argument("--json", action="store_const", const=["--json"], dest="arguments",
+                      help="compare the JSON records in place of the transcripts")
     args = parser.parse_args()
+    arguments = args.arguments or []
 
     first, second = shlex.split(args.first), shlex.split(args.second)
-    jobs = [(first, second, args.seed * 1000003 + i) for i in range(args.count)]
+    jobs = [(first, second, arguments, args.seed * 1000003 + i) for i in range(args.count)]
     differing = 0
     passes = 0
     # How many dialogues reach the two reports on standard error that the x87 unit raises in
@@ -108,9 +118,9 @@ def main():
     domain_reports = 0
     started = time.monotonic()
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
-        for seed, text, one, two in pool.map(compare, jobs, chunksize=64):
-            passes += one[1].count(b"      do again? 1=y 2=n")
-            faults += b"arithmetic fault: " in one[2]
+        for seed, text, one, two, records in pool.map(compare, jobs, chunksize=64):
+            passes += len(records)
+            faults += any("fault" in record for record in records)
             domain_reports += b"sqrt: DOMAIN error" in one[2]
             if one != two:
                 differing += 1
@@ -123,7 +133,8 @@ def main():
                         f.write(result[1])
                     with open(f"{base}.{name}.err", "wb") as f:
                         f.write(result[2] + f"exit status {result[0]}\n".encode())
-    print(f"{args.count} dialogues ({passes} passes; {faults} with an arithmetic fault, "
+    shown = " ".join(arguments) or "transcript"
+    print(f"{args.count} dialogues, {shown} ({passes} passes; {faults} with an arithmetic fault, "
           f"{domain_reports} with the square root's domain report) compared in "
           f"{time.monotonic() - started:.0f} s: {differing} differ"
           + (f"; inputs and transcripts in {args.findings}" if differing else ""))

@@ -6,6 +6,7 @@
 #include "console/console.hpp"
 #include "numeric/extended.hpp"
 #include "numeric/truncate.hpp"
+#include "state/record_fields.hpp"
 
 namespace varnosk::timescales {
 
@@ -14,6 +15,7 @@ using numeric::Real32;
 using numeric::store;
 using numeric::truncate_toward_zero;
 using numeric::truncate_toward_zero_16;
+using state::Field;
 
 namespace {
 
@@ -31,15 +33,22 @@ constexpr double days_per_month = 30.6001;
 constexpr double julian_day_offset = 1720994.4985;
 constexpr float epoch_1990_julian_day = 2447891.5f;
 
+constexpr console::Question year_question{"enter year\r\n", Field::year};
+constexpr console::Question month_question{"enter month\r\n", Field::month};
+constexpr console::Question day_question{"enter day\r\n", Field::day};
+
+constexpr console::Result julian_day_result{"     %.2f\r\n", Field::julian_day};
+constexpr console::Result days_since_epoch_result{"     %.0f\r\n", Field::days_since_epoch};
+
 }  // namespace
 
 void julian_day_stage(state::DialogueState& state) {
-    console::say("enter year\r\n");
-    console::ask("enter year", "%f", state.year);
-    console::say("enter month\r\n");
-    console::ask("enter month", "%f", state.month);
-    console::say("enter day\r\n");
-    console::ask("enter day", "%f", state.day);
+    console::say(year_question);
+    console::ask(year_question, state.year);
+    console::say(month_question);
+    console::ask(month_question, state.month);
+    console::say(day_question);
+    console::ask(day_question, state.day);
 
     // January and February count as months 13 and 14 of the year before. The adjusted values
     // go back into the typed fields, where a later pass's unreadable answer finds them.
@@ -71,9 +80,9 @@ void julian_day_stage(state::DialogueState& state) {
     state.days_since_epoch = store(Extended(state.julian_day) - epoch_1990_julian_day);
 
     console::say("     the julian day is\r\n");
-    console::say("     %.2f\r\n", state.julian_day);
+    console::say(julian_day_result, state.julian_day);
     console::say("     days since epoch 90 are\r\n");
-    console::say("     %.0f\r\n", state.days_since_epoch);
+    console::say(days_since_epoch_result, state.days_since_epoch);
 }
 
 }  // namespace varnosk::timescales

@@ -6,12 +6,14 @@
 
 #include "console/console.hpp"
 #include "numeric/extended.hpp"
+#include "state/record_fields.hpp"
 #include "timescales/day_reduction.hpp"
 
 namespace varnosk::timescales {
 
 using numeric::Extended;
 using numeric::store;
+using state::Field;
 
 namespace {
 
@@ -26,6 +28,12 @@ constexpr float hours_per_day = 24.0f;
 constexpr float zero_hours = 0.0f;
 constexpr float zero_degrees = 0.0f;
 constexpr std::int16_t greenwich_zone = 0;
+
+constexpr console::Question longitude_question{"     enter longitude\r\n",
+                                               Field::longitude_degrees};
+
+constexpr console::Result gst_hours_result{"     %f\r\n", Field::gst_hours};
+constexpr console::Result lst_hours_result{"      %f\r\n", Field::lst_hours};
 
 }  // namespace
 
@@ -45,10 +53,10 @@ void sidereal_time_stage(state::DialogueState& state) {
     state.gst_hours = add_days_while_negative(state.gst_hours);
 
     console::say("     the greenwich sidereal time is\r\n");
-    console::say("     %f\r\n", state.gst_hours);
+    console::say(gst_hours_result, state.gst_hours);
 
-    console::say("     enter longitude\r\n");
-    console::ask("enter longitude", "%f", state.longitude_degrees);
+    console::say(longitude_question);
+    console::ask(longitude_question, state.longitude_degrees);
     if (state.zone_hours == greenwich_zone && Extended(state.longitude_degrees) == zero_degrees) {
         state.lst_hours = state.gst_hours;
     } else {
@@ -70,7 +78,7 @@ void sidereal_time_stage(state::DialogueState& state) {
     }
 
     console::say("      the local sidereal time is\r\n");
-    console::say("      %f\r\n", state.lst_hours);
+    console::say(lst_hours_result, state.lst_hours);
 }
 
 }  // namespace varnosk::timescales

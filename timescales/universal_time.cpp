@@ -4,12 +4,14 @@
 #include "console/console.hpp"
 #include "numeric/extended.hpp"
 #include "numeric/truncate.hpp"
+#include "state/record_fields.hpp"
 
 namespace varnosk::timescales {
 
 using numeric::Extended;
 using numeric::store;
 using numeric::truncate_toward_zero_16;
+using state::Field;
 
 namespace {
 
@@ -17,17 +19,23 @@ constexpr float minutes_per_hour = 60.0f;
 constexpr float hours_per_day = 24.0f;
 constexpr float midnight_hours = 0.0f;
 
+constexpr console::Question local_time_question{"enter local time in hours,mins\r\n",
+                                                Field::local_hours, Field::local_minutes};
+constexpr console::Question zone_question{"enter time zone in hours\r\n", Field::zone_hours};
+
+constexpr console::Result ut_whole_hours_result{"%d\r\n", Field::ut_whole_hours};
+constexpr console::Result ut_whole_minutes_result{"%d\r\n", Field::ut_whole_minutes};
+
 }  // namespace
 
 void universal_time_stage(state::DialogueState& state) {
-    console::say("enter local time in hours,mins\r\n");
-    console::ask("enter local time in hours,mins", "%f", state.local_hours);
-    console::ask("enter local time in hours,mins", "%f", state.local_minutes);
+    console::say(local_time_question);
+    console::ask(local_time_question, state.local_hours, state.local_minutes);
     // The minutes are turned into hours before the zone is asked.
     state.ut_minutes_fraction = store(Extended(state.local_minutes) / minutes_per_hour);
 
-    console::say("enter time zone in hours\r\n");
-    console::ask("enter time zone in hours", "%d", state.zone_hours);
+    console::say(zone_question);
+    console::ask(zone_question, state.zone_hours);
     state.ut_sum =
         store(Extended(state.local_hours) + state.ut_minutes_fraction - state.zone_hours);
 
@@ -47,9 +55,9 @@ void universal_time_stage(state::DialogueState& state) {
     // Truncated, never rounded: 10:20 can show 19 minutes.
     state.ut_whole_minutes = truncate_toward_zero_16(state.ut_minutes_value);
 
-    console::say("%d\r\n", state.ut_whole_hours);
+    console::say(ut_whole_hours_result, state.ut_whole_hours);
     console::say(" hours\r\n");
-    console::say("%d\r\n", state.ut_whole_minutes);
+    console::say(ut_whole_minutes_result, state.ut_whole_minutes);
     console::say(" minutes\r\n");
 }
 

@@ -24,7 +24,6 @@
 namespace {
 
 using varnosk::app::RecordFormat;
-using varnosk::app::shortest_decimal;
 using varnosk::numeric::Real32;
 
 using varnosk::test_support::RecordsRun;
@@ -104,6 +103,30 @@ TEST(Records, AnswersAreThoseTheReadsStoredNotWhatTheStagesWroteLater) {
     EXPECT_NE(run.records.find("\"longitude_degrees\":-0,"), std::string::npos) << run.records;
 }
 
+TEST(Records, AReadThatFaultsLeavesItsFieldEmptyNotTheValueItKept) {
+    // On the second pass the clock hours overflow the reader: the field holds the first pass's
+    // month term (214), which was neither typed nor printed, and must not be recorded.
+    const std::string pass = "-5\n1997\n6\n15\n75\n1\n5\n40\n";
+    const RecordsRun json =
+        run_records(RecordFormat::json, "22 0\n" + pass + "1\n2e4932 0\n" + pass + "2\n");
+    EXPECT_EQ(json.errors, "arithmetic fault: overflow\r\n");
+    EXPECT_TRUE(json.records.ends_with("\n{\"pass\":2,\"fault\":\"overflow\"}\n")) << json.records;
+    // A triple keeps the parts read before the one that faulted; on the typed path the latitude
+    // comes after the decimal position, which is recorded.
+    const std::string typed = "22 0\n-5\n1997\n6\n15\n75\n2\n";
+    const RecordsRun in_triple = run_records(RecordFormat::csv, typed + "1 2e4932\n2\n");
+    EXPECT_EQ(in_triple.records, std::string(header) +
+                                     "1,22,0,-5,3,0,1997,6,15,2450614.50,2723,20.562595,75,"
+                                     "15.562595,2,,,1,,,,,,,,,,,overflow\n");
+    const RecordsRun at_latitude =
+        run_records(RecordFormat::csv, typed + "1 10 56\n4 59 1\n2e4932\n2\n");
+    EXPECT_EQ(at_latitude.records, std::string(header) +
+                                       "1,22,0,-5,3,0,1997,6,15,2450614.50,2723,20.562595,75,"
+                                       "15.562595,2,,,1,10,56,4,59,1,1.182222,4.983611,,,,"
+                                       "overflow\n");
+    EXPECT_EQ(at_latitude.errors, "arithmetic fault: overflow\r\n");
+}
+
 TEST(Records, NumbersThatAreNoneAreTheTranscriptsTextsAndStringsInJson) {
     const std::string input = "12 0\n0\n2024\n6\n1\n0\n2\n+INF 0 0\n-NAN 0 0\n40\n2\n";
     const RecordsRun csv = run_records(RecordFormat::csv, input);
@@ -130,79 +153,6 @@ TEST(Records, NoBannerNoStartUpLineEndsNoCarriageReturns) {
     EXPECT_EQ(run.records.find("VARNOSK"), std::string::npos);
     EXPECT_EQ(run.records.find('\r'), std::string::npos);
     EXPECT_EQ(std::count(run.records.begin(), run.records.end(), '\n'), 2);
-}
-
-struct Shortest {
-    float value;
-    std::string_view text;
-};
-
-TEST(ShortestDecimal, FewestDigitsPlainFrom1eMinus7To1e21) {
-    const std::vector<Shortest> cases = {
-        {                                  22.0f,           "22"},
-        {                                   0.0f,            "0"},
-        {                                  -0.0f,           "-0"},
-        {                                   0.1f,          "0.1"},
-        {                                 100.0f,          "100"},
-        {                                  1e10f,  "10000000000"},
-        {                                  1e21f,         "1e21"},
-        {                                1.5e-7f,       "1.5e-7"},
-        {                                1.5e-6f,    "0.0000015"},
-        {                                0.0001f,       "0.0001"},
-        {                                  -5.5f,         "-5.5"},
-        {                             2450614.5f,    "2450614.5"},
-        {                               40.7128f,      "40.7128"},
- // The nearest one-digit decimal, 1e-45, is below the smallest value and reads as 0.
-        {                        std::ldexp(1.0f,          -149),"2e-45"},
- // From 2^127 on, the reader cuts toward zero: the decimal must not fall short.
-        {                                FLT_MAX, "3.4028235e38"              },
-        {                        std::ldexp(1.0f,           127),"1.701412e38"},
-        { std::numeric_limits<float>::infinity(),         "+INF"                                        },
-        {-std::numeric_limits<float>::infinity(),         "-INF"},
-        {std::numeric_limits<float>::quiet_NaN(),         "+NAN"                                      },
-    };
-    for (const Shortest& c : cases) {
-        EXPECT_EQ(shortest_decimal(Real32(c.value)), c.text) << c.value;
-    }
-}
-
-// Every value comes back bit for bit through the program's own reader, in at most nine
-// significant digits (an exponent form has at most nine before its "e").
-TEST(ShortestDecimal, ReadsBackThroughTheProgramsReader) {
-    std::mt19937 random(20261222);
-    std::vector<std::uint32_t> patterns;
-    for (int i = 0; i < 200000; ++i) {
-        patterns.push_back(static_cast<std::uint32_t>(random()));
-    }
-    // The edges of the ranges: the smallest values, both sides of 2^127, the largest.
-    for (const std::uint32_t base : {0x00000000u, 0x7effff00u, 0x7f7fff00u, 0x00800000u}) {
-        for (std::uint32_t i = 0; i < 0x200; ++i) {
-            patterns.push_back(base + i);
-            patterns.push_back((base + i) | 0x80000000u);
-        }
-    }
-    for (const std::uint32_t bits : patterns) {
-        const float value = varnosk::bit_cast<float>(bits);
-        if (!std::isfinite(value)) {
-            continue;
-        }
-        const std::string text = shortest_decimal(Real32(value));
-        varnosk::console::StringInput source(text);
-        varnosk::console::InputBuffer input(source, [] {});
-        Real32 stored;
-        ASSERT_EQ(varnosk::console::read_real32(input, stored),
-                  varnosk::console::ReadResult::stored)
-            << text;
-        ASSERT_EQ(stored.bits(), bits) << text;
-        std::string digits;
-        for (const char c : text.substr(0, text.find('e'))) {
-            if (c >= '0' && c <= '9' && !(digits.empty() && c == '0')) {
-                digits += c;
-            }
-        }
-        digits.erase(digits.find_last_not_of('0') + 1);
-        ASSERT_LE(digits.size(), 9u) << text;
-    }
 }
 
 TEST(CsvField, QuotedOnlyWhenItMustBe) {

@@ -107,10 +107,12 @@ TEST(PlainMode, EveryPromptIsOutBeforeItsAnswerIsRead) {
     const varnosk::console::ActiveConsole active(console);
     varnosk::numeric::Real32 latitude;
     std::int16_t again = 0;
-    varnosk::console::say("     input latitude\r\n");
-    varnosk::console::ask("input latitude", "     %f", latitude);
-    varnosk::console::say("      do again? 1=y 2=n\r\n");
-    varnosk::console::ask("do again? 1=y 2=n", "      %d", again);
+    const varnosk::console::Question latitude_question{"     input latitude\r\n"};
+    const varnosk::console::Question again_question{"      do again? 1=y 2=n\r\n"};
+    varnosk::console::say(latitude_question);
+    varnosk::console::ask(latitude_question, latitude);
+    varnosk::console::say(again_question);
+    varnosk::console::ask(again_question, again);
     EXPECT_EQ(input.seen, "     input latitude\r\n<read>");
     EXPECT_EQ(again, 2);  // the second answer came from the block already read
     EXPECT_EQ(output.take(), "");

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "console/console.hpp"
+#include "numeric/bit_cast.hpp"
 #include "numeric/extended.hpp"
 #include "numeric/faults.hpp"
 #include "support/capture.hpp"
@@ -21,6 +24,9 @@
 #include "support/virtual_screen.hpp"
 
 namespace {
+
+// A question without fields: these reads hand nothing to a device that keeps values.
+constexpr varnosk::console::Question a_question{"a question\r\n"};
 
 using varnosk::test_support::bits_of;
 
@@ -85,11 +91,11 @@ std::pair<int, std::uint32_t> run_read(std::string_view format) {
     try {
         if (format.back() == 'd') {
             std::int16_t field = integer_before;
-            const int result = static_cast<int>(varnosk::console::ask("a question", format, field));
+            const int result = static_cast<int>(varnosk::console::ask(a_question, field));
             return {result, static_cast<std::uint16_t>(field)};
         }
         Real32 field(real_before);
-        const int result = static_cast<int>(varnosk::console::ask("a question", format, field));
+        const int result = static_cast<int>(varnosk::console::ask(a_question, field));
         return {result, field.bits()};
     } catch (const ArithmeticFault& fault) {
         EXPECT_EQ(fault.kind(), FaultKind::overflow);
@@ -271,10 +277,10 @@ TEST(Waiting, ANumberLeftOnTheLineIsReadWithoutWaiting) {
     Real32 first;
     Real32 second;
     Real32 third;
-    EXPECT_EQ(varnosk::console::ask("a question", "%f", first), ReadResult::stored);
-    EXPECT_EQ(varnosk::console::ask("a question", "%f", second), ReadResult::stored);
+    EXPECT_EQ(varnosk::console::ask(a_question, first), ReadResult::stored);
+    EXPECT_EQ(varnosk::console::ask(a_question, second), ReadResult::stored);
     EXPECT_EQ(typed.reads, 1);  // the second number came from the first line
-    EXPECT_EQ(varnosk::console::ask("a question", "%f", third), ReadResult::stored);
+    EXPECT_EQ(varnosk::console::ask(a_question, third), ReadResult::stored);
     EXPECT_EQ(typed.reads, 2);
     EXPECT_EQ(third.bits(), bits_of(40.0f));
 }
@@ -288,8 +294,8 @@ TEST(Buffer, NumbersAndCarriageReturnsAcrossTheBlockBoundary) {
     CaptureSession session(input);
     std::int16_t first = 0;
     std::int16_t second = 0;
-    EXPECT_EQ(varnosk::console::ask("a question", "%d", first), ReadResult::stored);
-    EXPECT_EQ(varnosk::console::ask("a question", "%d", second), ReadResult::stored);
+    EXPECT_EQ(varnosk::console::ask(a_question, first), ReadResult::stored);
+    EXPECT_EQ(varnosk::console::ask(a_question, second), ReadResult::stored);
     EXPECT_EQ(first, 12345);
     EXPECT_EQ(second, 7);
 }
@@ -360,6 +366,79 @@ TEST(GeneratedInput, EveryReadEndsCleanly) {
         varnosk::console::CaptureDevice echo;
         varnosk::console::KeyboardInput typed(typed_text, echo);
         ASSERT_EQ(read_all(typed, formats), outcome) << "input " << testing::PrintToString(input);
+    }
+}
+
+struct Shortest {
+    float value;
+    std::string_view text;
+};
+
+TEST(ShortestDecimal, FewestDigitsPlainFrom1eMinus7To1e21) {
+    const std::vector<Shortest> cases = {
+        {                                  22.0f,           "22"},
+        {                                   0.0f,            "0"},
+        {                                  -0.0f,           "-0"},
+        {                                   0.1f,          "0.1"},
+        {                                 100.0f,          "100"},
+        {                                  1e10f,  "10000000000"},
+        {                                  1e21f,         "1e21"},
+        {                                1.5e-7f,       "1.5e-7"},
+        {                                1.5e-6f,    "0.0000015"},
+        {                                0.0001f,       "0.0001"},
+        {                                  -5.5f,         "-5.5"},
+        {                             2450614.5f,    "2450614.5"},
+        {                               40.7128f,      "40.7128"},
+ // The nearest one-digit decimal, 1e-45, is below the smallest value and reads as 0.
+        {                        std::ldexp(1.0f,          -149),"2e-45"},
+ // From 2^127 on, the reader cuts toward zero: the decimal must not fall short.
+        {                                FLT_MAX, "3.4028235e38"              },
+        {                        std::ldexp(1.0f,           127),"1.701412e38"},
+        { std::numeric_limits<float>::infinity(),         "+INF"                                        },
+        {-std::numeric_limits<float>::infinity(),         "-INF"},
+        {std::numeric_limits<float>::quiet_NaN(),         "+NAN"                                      },
+    };
+    for (const Shortest& c : cases) {
+        EXPECT_EQ(varnosk::console::shortest_decimal(Real32(c.value)), c.text) << c.value;
+    }
+}
+
+// Every value comes back bit for bit through the program's own reader, in at most nine
+// significant digits (an exponent form has at most nine before its "e").
+TEST(ShortestDecimal, ReadsBackThroughTheProgramsReader) {
+    std::mt19937 random(20261222);
+    std::vector<std::uint32_t> patterns;
+    for (int i = 0; i < 200000; ++i) {
+        patterns.push_back(static_cast<std::uint32_t>(random()));
+    }
+    // The edges of the ranges: the smallest values, both sides of 2^127, the largest.
+    for (const std::uint32_t base : {0x00000000u, 0x7effff00u, 0x7f7fff00u, 0x00800000u}) {
+        for (std::uint32_t i = 0; i < 0x200; ++i) {
+            patterns.push_back(base + i);
+            patterns.push_back((base + i) | 0x80000000u);
+        }
+    }
+    for (const std::uint32_t bits : patterns) {
+        const float value = varnosk::bit_cast<float>(bits);
+        if (!std::isfinite(value)) {
+            continue;
+        }
+        const std::string text = varnosk::console::shortest_decimal(Real32(value));
+        varnosk::console::StringInput source(text);
+        varnosk::console::InputBuffer input(source, [] {});
+        Real32 stored;
+        ASSERT_EQ(varnosk::console::read_real32(input, stored),
+                  varnosk::console::ReadResult::stored)
+            << text;
+        ASSERT_EQ(stored.bits(), bits) << text;
+        std::string digits;
+        for (const char c : text.substr(0, text.find('e'))) {
+            if (c >= '0' && c <= '9' && !(digits.empty() && c == '0')) {
+                digits += c;
+            }
+        }
+        digits.erase(digits.find_last_not_of('0') + 1);
+        ASSERT_LE(digits.size(), 9u) << text;
     }
 }
 

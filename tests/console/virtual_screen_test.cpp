@@ -153,15 +153,16 @@ TEST(StandardError, ShownAtTheCursorAndKept) {
 TEST(Echo, TypedLinesAppearAfterTheirPromptsWithALineEnd) {
     ScreenSession session("12 30\n-5\n");
     varnosk::console::set_colour(2);
-    varnosk::console::say("enter local time in hours,mins\r\n");
+    const varnosk::console::Question local_time{"enter local time in hours,mins\r\n"};
+    const varnosk::console::Question zone_question{"enter zone\r\n"};
+    varnosk::console::say(local_time);
     varnosk::numeric::Real32 hours;
     varnosk::numeric::Real32 minutes;
     std::int16_t zone = 0;
-    varnosk::console::ask("enter local time in hours,mins", "%f", hours);
-    varnosk::console::ask("enter local time in hours,mins", "%f",
-                          minutes);  // from the same line: no second echo
-    varnosk::console::say("enter zone\r\n");
-    varnosk::console::ask("enter zone", "%d", zone);
+    varnosk::console::ask(local_time, hours);
+    varnosk::console::ask(local_time, minutes);  // from the same line: no second echo
+    varnosk::console::say(zone_question);
+    varnosk::console::ask(zone_question, zone);
     const VirtualScreen& screen = session.screen();
     EXPECT_EQ(screen.screen_text(), "enter local time in hours,mins\n12 30\nenter zone\n-5\n");
     EXPECT_EQ(screen.attribute_at(0, 1), 0x02);
@@ -171,9 +172,10 @@ TEST(Echo, TypedLinesAppearAfterTheirPromptsWithALineEnd) {
 
 TEST(Echo, RedirectedInputIsNotEchoed) {
     ScreenSession session("7\n", ScreenSession::Input::redirected);
-    varnosk::console::say("prompt\r\n");
+    const varnosk::console::Question prompt{"prompt\r\n"};
+    varnosk::console::say(prompt);
     std::int16_t answer = 0;
-    varnosk::console::ask("prompt", "%d", answer);
+    varnosk::console::ask(prompt, answer);
     EXPECT_EQ(answer, 7);
     EXPECT_EQ(session.screen().screen_text(), "prompt\n");
 }

@@ -171,7 +171,11 @@ TEST_F(HistoryFolder, RecordsUnderAFormerNameAreReadUnderTheQuestionsNameAndKept
         header + "(5)= saturn\t4\nenter day\t15\nchoose a planet\t3\n(5)= saturn\t2\n";
     write(path("history"), written);
     {
-        AnswerHistoryFile history(file());
+        HistoryLocation location = file();
+        location.former_keys = {
+            {"(5)= saturn", "choose a planet"}
+        };
+        AnswerHistoryFile history(location);
         ASSERT_TRUE(history.usable());
         EXPECT_EQ(history.answers(), (std::vector<Answer>{
                                          {"choose a planet",  "4"},

@@ -3,10 +3,14 @@
 
 For every dialogue: the CSV reads back with Python's csv reader, every JSON line parses with
 Python's json; the two modes hold the same fields with the same texts; there is one record per
-pass; every number that the transcript prints is the same text in its field; standard error and
-the exit status are the dialogue's. Then the answers of the records, typed again as a new
-dialogue, must give the same transcript, which shows that each answer reads back to the value
-that was stored.
+pass (the transcript's last line, the question that ends every pass, is shown once per pass);
+the numbers that the transcript prints, in order, are the printed fields of the records in the
+records' order, text for text; standard error and the exit status are the dialogue's. Then the
+answers of the records, typed again as a new dialogue, must give the same transcript, which
+shows that each answer reads back to the value that was stored.
+
+It knows the records' fields by name, and nothing of the dialogue's texts: a line of the
+transcript is a printed number when it is one, whatever stands around it.
 
     records_check.py --program PROGRAM [--count N] [--seed S] [--jobs J]
 """
@@ -18,6 +22,7 @@ import io
 import json
 import os
 import random
+import re
 import subprocess
 import sys
 
@@ -32,20 +37,14 @@ HEADER = ["pass", "local_hours", "local_minutes", "zone_hours", "ut_whole_hours"
           "ra_decimal_hours", "dec_decimal_degrees", "latitude_degrees", "altitude_degrees",
           "azimuth_degrees", "fault"]
 
-AGAIN = "      do again? 1=y 2=n"
-# Labels whose number is printed on the next line, and those that follow their number.
-NUMBER_AFTER = {
-    "     the julian day is": "julian_day",
-    "     days since epoch 90 are": "days_since_epoch",
-    "     the greenwich sidereal time is": "gst_hours",
-    "      the local sidereal time is": "lst_hours",
-    "     the ra is": "ra_decimal_hours",
-    "     the decl. is": "dec_decimal_degrees",
-    "      the altitude is": "altitude_degrees",
-    "      the azimuth is": "azimuth_degrees",
-}
-NUMBER_BEFORE = {" hours": "ut_whole_hours", " minutes": "ut_whole_minutes"}
-PRINTED = set(NUMBER_AFTER.values()) | set(NUMBER_BEFORE.values())
+# The fields that the transcript prints, in the records' order; on the typed path the decimal
+# position is recorded but not printed.
+PRINTED = ["ut_whole_hours", "ut_whole_minutes", "julian_day", "days_since_epoch", "gst_hours",
+           "lst_hours", "ra_decimal_hours", "dec_decimal_degrees", "altitude_degrees",
+           "azimuth_degrees"]
+NOT_PRINTED_ON_THE_TYPED_PATH = {"ra_decimal_hours", "dec_decimal_degrees"}
+# A line that is a number as "%d" and "%f" print it, after its blanks.
+NUMBER_LINE = re.compile(r" *(-?[0-9]+(\.[0-9]+)?|[+-](INF|NAN))")
 FAULT_KINDS = {"invalid operation", "division by zero", "overflow"}
 
 
@@ -55,21 +54,31 @@ def run(program, arguments, text):
     return done.returncode, done.stdout, done.stderr
 
 
+def transcript_lines(transcript):
+    return transcript.decode("latin-1").split("\r\n")
+
+
 def printed_numbers(transcript):
-    """The printed numbers of each pass of a plain transcript, by field."""
-    lines = transcript.decode("latin-1").split("\r\n")
-    passes, current, previous = [], {}, None
-    for line in lines[2:]:  # after the banner
-        if line == AGAIN:
-            passes.append(current)
-            current, previous = {}, None
-            continue
-        if previous in NUMBER_AFTER:
-            current[NUMBER_AFTER[previous]] = line.lstrip(" ")
-        elif line in NUMBER_BEFORE:
-            current[NUMBER_BEFORE[line]] = previous
-        previous = line
-    return passes
+    """Every number that a plain transcript prints, in order, as its text."""
+    return [line.lstrip(" ") for line in transcript_lines(transcript)
+            if NUMBER_LINE.fullmatch(line)]
+
+
+def pass_count(transcript):
+    """How often the transcript's last line (before the start-up line ends) is shown: the
+    question at the end of every pass."""
+    lines = [line for line in transcript_lines(transcript) if line != ""]
+    return lines.count(lines[-1])
+
+
+def recorded_numbers(objects):
+    """The printed fields of the records, in order."""
+    numbers = []
+    for obj in objects:
+        typed = obj.get("mode_choice") == "2"
+        numbers += [obj[key] for key in PRINTED
+                    if key in obj and not (typed and key in NOT_PRINTED_ON_THE_TYPED_PATH)]
+    return numbers
 
 
 def replay_input(records):
@@ -106,12 +115,12 @@ def check(program, seed):
                    for line in as_json[1].decode("ascii").split("\n")[:-1]]
     except ValueError as error:
         return faults + [f"--json does not parse: {error}"]
-    expected = printed_numbers(plain[1])
-    if not len(rows) == len(objects) == len(expected):
-        return faults + [f"{len(expected)} passes, {len(rows)} rows, {len(objects)} lines"]
+    passes = pass_count(plain[1])
+    if not len(rows) == len(objects) == passes:
+        return faults + [f"{passes} passes, {len(rows)} rows, {len(objects)} lines"]
     if plain[2].count(b"arithmetic fault: ") != sum("fault" in o for o in objects):
         faults.append("the faults on standard error are not those of the records")
-    for number, (row, obj, printed) in enumerate(zip(rows, objects, expected), start=1):
+    for number, (row, obj) in enumerate(zip(rows, objects), start=1):
         present = {key: value for key, value in row.items() if value != ""}
         if present != obj or list(obj) != [key for key in HEADER if key in obj]:
             faults.append(f"pass {number}: the CSV row {present} and the JSON line {obj} differ")
@@ -119,13 +128,9 @@ def check(program, seed):
             faults.append(f"pass {number}: numbered {obj.get('pass')}")
         if obj.get("fault", "invalid operation") not in FAULT_KINDS:
             faults.append(f"pass {number}: fault {obj['fault']!r}")
-        shown = {key: value for key, value in obj.items() if key in PRINTED}
-        if obj.get("mode_choice") == "2" and "latitude_degrees" in obj:
-            # The typed position in decimal is in the record but not in the transcript.
-            shown.pop("ra_decimal_hours", None)
-            shown.pop("dec_decimal_degrees", None)
-        if shown != printed:
-            faults.append(f"pass {number}: printed {printed}, recorded {shown}")
+    printed, recorded = printed_numbers(plain[1]), recorded_numbers(objects)
+    if printed != recorded:
+        faults.append(f"the transcript printed {printed}, the records hold {recorded}")
     # A read beyond the extended range is a fault that the stored answers cannot repeat.
     if b"overflow" not in plain[2]:
         again = run(program, [], replay_input(rows))

@@ -22,7 +22,7 @@ inline RecordsRun run_records(app::RecordFormat format, std::string input) {
     console::StringInput source(std::move(input));
     console::CaptureDevice capture;
     const auto state = std::make_unique<state::DialogueState>();
-    app::RecordsDevice device(format, *state, capture);
+    app::RecordsDevice device(format, capture);
     console::Console console(device, source);
     const console::ActiveConsole active(console);
     RecordsRun run;
