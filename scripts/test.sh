@@ -94,7 +94,7 @@ reference() {
 # What the comparison with the reference said, from the last ctest run of a build.
 #   dialogues BUILD_DIRECTORY
 dialogues() {
-    grep -o -E '[0-9]+ dialogues \([^)]*\) compared in [0-9]+ s: [0-9]+ differ' \
+    grep -o -E '[0-9]+ dialogues[^(]*\([^)]*\) compared in [0-9]+ s: [0-9]+ differ' \
         "$1/Testing/Temporary/LastTest.log" | head -n 1
 }
 

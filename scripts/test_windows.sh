@@ -43,7 +43,7 @@ retries=${VARNOSK_WINEPREFIX:-$root/build/wine}.retries
 start=$SECONDS
 logged workflow bash -c "cd '$root' && cmake --workflow --preset windows-x86_64"
 echo "windows: $(grep -E '[0-9]+% tests passed' "$logs/windows-workflow.log") under wine," \
-    "$(grep -o -E '[0-9]+ dialogues \([^)]*\)' "$build/Testing/Temporary/LastTest.log" |
+    "$(grep -o -E '[0-9]+ dialogues[^(]*\([^)]*\)' "$build/Testing/Temporary/LastTest.log" |
         head -n 1) as the x87 build's; $(wc -l <"$retries") silent start-ups of wine run" \
     "again ($((SECONDS - start)) s)"
 

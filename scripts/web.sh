@@ -42,7 +42,7 @@ build() {
         (cd "$root" && CMAKE_BUILD_PARALLEL_LEVEL=$web_jobs CTEST_PARALLEL_LEVEL=$web_jobs \
             logged workflow cmake --workflow "${preset[@]}")
         echo "ctest under node: $(grep -E '[0-9]+% tests passed' "$logs/web-workflow.log"), with" \
-            "$(grep -o -E '[0-9]+ dialogues \([^)]*\)' \
+            "$(grep -o -E '[0-9]+ dialogues[^(]*\([^)]*\)' \
                 "$root/build/web-build/Testing/Temporary/LastTest.log" | head -n 1) as the x87" \
             "reference's"
     fi
