@@ -102,7 +102,7 @@ for stage in "${stages[@]}"; do
     stage_started=$SECONDS
     case $stage in
     layers)
-        echo "== layers: every include points down the layers; only the platform layer names the system"
+        echo "== layers: every include points down the layers; only the ports name the operating system"
         if ! report=$(python3 "$root/scripts/check_layers.py" 2>&1); then
             echo "$report" >&2
             exit 1
