@@ -202,9 +202,19 @@ const runEnded = (page, status) =>
 
 // Types a pass key by key up to its last answer: the screen must then be the native program's,
 // cell by cell. The last answer ends the run.
-async function passLikeTheTerminal(page, origin, answers, name) {
+// Typed ahead, every answer is typed at once after the first question, and each line waits for
+// its question as in a terminal's input buffer: the screen is the same.
+async function passLikeTheTerminal(page, origin, answers, name, { typedAhead = false } = {}) {
   await page.goto(`${origin}/index.html`);
-  await typeAnswers(page, answers.slice(0, -1));
+  if (typedAhead) {
+    await waitingForLine(page);
+    for (const answer of answers.slice(0, -1)) {
+      await page.keyboard.type(answer);
+      await page.keyboard.press('Enter');
+    }
+  } else {
+    await typeAnswers(page, answers.slice(0, -1));
+  }
   await waitingForLine(page);
   const reference = JSON.parse(fs.readFileSync(path.join(referenceDir, `${name}.json`), 'utf8'));
   const differences = compareScreens(await screenOf(page), reference);
@@ -222,6 +232,16 @@ const tests = {
     await passLikeTheTerminal(page, origin, typical, 'typical');
     await screenShows(page, /^The run has ended \(exit status 0\)\. Press Enter/,
       "the screen is not cleared with the end's line at its top");
+  },
+
+  // The answers typed faster than the program asks, the last one included: none is lost or
+  // taken by another question, and the run ends.
+  async typed_ahead(page, origin) {
+    await passLikeTheTerminal(page, origin, typical, 'typical', { typedAhead: true });
+    await page.goto(`${origin}/index.html`);
+    await waitingForLine(page);
+    await page.keyboard.type(`${typical.join('\n')}\n`);
+    await runEnded(page, 0);
   },
 
   // An empty line, a number too large, then letters at the last question, where the reading

@@ -105,6 +105,28 @@ const tests = {
       'the run to end');
   },
 
+  // The answers typed faster than the program asks, the last one included: each line waits for
+  // its question, as in a terminal's input buffer, and the screen is the same.
+  async typed_ahead(driver, origin) {
+    await driver.get(`${origin}/index.html`);
+    await waiting(driver);
+    await driver.actions().sendKeys(...typical.slice(0, -1).flatMap((answer) => [answer, Key.ENTER]))
+      .perform();
+    await waiting(driver);
+    const reference = JSON.parse(fs.readFileSync(path.join(referenceDir, 'typical.json'), 'utf8'));
+    const shown = await driver.executeScript(SCREEN);
+    for (let y = 0; y < 25; y += 1) {
+      if (shown.rows[y].text !== reference.rows[y].text) {
+        throw new Error(`row ${y} differs: "${shown.rows[y].text.trimEnd()}"`);
+      }
+    }
+    await driver.get(`${origin}/index.html`);
+    await waiting(driver);
+    await driver.actions().sendKeys(...typical.flatMap((answer) => [answer, Key.ENTER])).perform();
+    await until(driver, 'return !window.varnoskPage.running && window.varnoskPage.lastStatus === 0',
+      'the typed-ahead pass to end the run');
+  },
+
   async editing_and_reload(driver, origin) {
     await driver.get(`${origin}/index.html`);
     await driver.executeScript('window.localStorage.clear()');
@@ -244,12 +266,6 @@ const tests = {
       .build();
     await driver.manage().window().setRect({ width: 1000, height: 800 });
     for (const [name, test] of Object.entries(tests)) {
-      // A paste of a whole pass loses its alignment of answers to questions in WebKitGTK (an
-      // open fault, not yet understood): run only when asked for, until it is mended.
-      if (name === 'paste' && !process.env.VARNOSK_WEBKIT_PASTE) {
-        console.log('skip webkit paste (an open fault; VARNOSK_WEBKIT_PASTE=1 runs it)');
-        continue;
-      }
       const started = Date.now();
       try {
         await test(driver, server.origin);
