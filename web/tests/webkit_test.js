@@ -8,29 +8,16 @@
 //   xvfb-run -a node web/tests/webkit_test.js SITE_DIR REFERENCE_DIR NATIVE_PROGRAM
 'use strict';
 
-const childProcess = require('child_process');
 const fs = require('fs');
-const net = require('net');
 const path = require('path');
-const { Builder, Key } = require('selenium-webdriver');
-const { startServer, startTrap, scratchSite, nativeDialogues } = require('./harness');
+const { Key } = require('selenium-webdriver');
+const { startServer, startTrap, startWebKit, scratchSite, nativeDialogues } = require('./harness');
 
 const [siteDir, referenceDir, nativeProgram] = process.argv.slice(2);
 const root = path.resolve(__dirname, '..', '..');
 const shots = path.join(root, 'build', 'web-test');
 const DIALOGUES = Number(process.env.VARNOSK_BROWSER_DIALOGUES || 1000);
 const STEP_MS = 10000;
-const MINIBROWSER = process.env.MINIBROWSER ||
-  ['/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser', '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.0/MiniBrowser',
-    '/usr/lib/aarch64-linux-gnu/webkit2gtk-4.1/MiniBrowser'].find((file) => fs.existsSync(file));
-
-const freePort = () => new Promise((resolve) => {
-  const probe = net.createServer().listen(0, '127.0.0.1', () => {
-    const { port } = probe.address();
-    probe.close(() => resolve(port));
-  });
-});
-
 const readLines = (file) => fs.readFileSync(file, 'utf8').replace(/\n$/, '').split('\n');
 const typical = readLines(path.join(root, 'tests', 'transcripts', 'typical_pass.in'));
 
@@ -80,6 +67,9 @@ const screenText = async (driver) =>
   (await driver.executeScript(SCREEN)).rows.map((row) => row.text).join('\n');
 
 async function shot(driver, name) {
+  // What the terminal has taken in is drawn at the next frame.
+  await driver.executeAsyncScript('const done = arguments[arguments.length - 1];' +
+    'requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 50)));');
   fs.writeFileSync(path.join(shots, `webkit-${name}.png`), await driver.takeScreenshot(), 'base64');
 }
 
@@ -159,6 +149,7 @@ const tests = {
     await driver.executeScript('window.varnoskPage.terminal.paste(arguments[0])', `${typical.join('\n')}\n`);
     await until(driver, 'return !window.varnoskPage.running && window.varnoskPage.lastStatus === 0',
       'the pasted pass to end the run');
+    await shot(driver, 'paste');
   },
 
   async accessibility(driver, origin) {
@@ -237,35 +228,28 @@ const tests = {
 
 (async () => {
   fs.mkdirSync(shots, { recursive: true });
-  if (!MINIBROWSER) {
-    throw new Error('no MiniBrowser of WebKitGTK (webkit2gtk-driver; or set MINIBROWSER)');
+  for (const stale of fs.readdirSync(shots).filter((name) => name.startsWith('webkit-') &&
+    name.endsWith('.failed.png'))) {
+    fs.rmSync(path.join(shots, stale));
   }
   const server = await startServer(siteDir);
   const trap = await startTrap();
-  const port = await freePort();
-  const proxy = `http://127.0.0.1:${trap.port}`;
-  const driverProcess = childProcess.spawn('WebKitWebDriver', [`--port=${port}`], {
-    stdio: 'ignore',
-    env: { ...process.env, http_proxy: proxy, https_proxy: proxy, no_proxy: '127.0.0.1' },
-  });
+  const webkit = await startWebKit(trap.port);
   const failures = [];
   let driver = null;
   const timer = setTimeout(() => {
     console.error('browser tests (webkit): not done after 240 s');
-    process.kill(driverProcess.pid, 'SIGKILL');
+    process.kill(webkit.pid, 'SIGKILL');
     process.exit(1);
   }, 240000);
   try {
-    await new Promise((resolve) => setTimeout(resolve, 300));
-    driver = await new Builder()
-      .usingServer(`http://127.0.0.1:${port}`)
-      .withCapabilities({
-        browserName: 'MiniBrowser',
-        'webkitgtk:browserOptions': { binary: MINIBROWSER, args: ['--automation'] },
-      })
-      .build();
+    driver = await webkit.session();
     await driver.manage().window().setRect({ width: 1000, height: 800 });
     for (const [name, test] of Object.entries(tests)) {
+      if (process.env.VARNOSK_BROWSER_TESTS &&
+        !process.env.VARNOSK_BROWSER_TESTS.split(',').includes(name)) {
+        continue;
+      }
       const started = Date.now();
       try {
         await test(driver, server.origin);
@@ -280,7 +264,7 @@ const tests = {
     if (driver) {
       await driver.quit().catch(() => {});
     }
-    process.kill(driverProcess.pid, 'SIGTERM');
+    webkit.stop();
     trap.stop();
     await server.stop();
     clearTimeout(timer);
