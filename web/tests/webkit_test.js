@@ -2,7 +2,8 @@
 // WebKitWebDriver drives its MiniBrowser, under a virtual display (xvfb-run), through
 // selenium-webdriver connected to that driver (it fetches nothing). The typical pass typed key
 // by key, compared cell by cell with the native program's screen; Ctrl-U and the break key;
-// Up after a reload; a paste; the generated dialogues; axe-core; offline. Every request for
+// Up after a reload; a paste and answers typed ahead; the generated dialogues; axe-core; the
+// screen-reader and night-vision switches; offline, then a new build. Every request for
 // another host goes to the trap (the http_proxy of the browser's environment).
 //
 //   xvfb-run -a node web/tests/webkit_test.js SITE_DIR REFERENCE_DIR NATIVE_PROGRAM
@@ -10,8 +11,10 @@
 
 const fs = require('fs');
 const path = require('path');
-const { Key } = require('selenium-webdriver');
-const { startServer, startTrap, startWebKit, scratchSite, nativeDialogues } = require('./harness');
+const { By, Key } = require('selenium-webdriver');
+const {
+  startServer, startTrap, startWebKit, scratchSite, rebuildScratch, nativeDialogues,
+} = require('./harness');
 
 const [siteDir, referenceDir, nativeProgram] = process.argv.slice(2);
 const root = path.resolve(__dirname, '..', '..');
@@ -197,9 +200,61 @@ const tests = {
       ` x87 program, in ${((Date.now() - started) / 1000).toFixed(1)} s`);
   },
 
+  // Screen-reader mode, switched on and kept: after a reload the pass's lines are in the
+  // accessibility tree.
+  async screen_reader(driver, origin) {
+    await driver.get(`${origin}/index.html`);
+    await driver.executeScript('window.localStorage.clear()');
+    await driver.navigate().refresh();
+    await driver.findElement(By.id('screen-reader')).click();
+    await driver.navigate().refresh();
+    if (!await driver.findElement(By.id('screen-reader')).isSelected()) {
+      throw new Error('the screen-reader switch is not kept');
+    }
+    await typeAnswers(driver, typical.slice(0, 3));
+    const tree = 'const tree = document.querySelector(".xterm-accessibility-tree");' +
+      'return tree ? Array.from(tree.children, (row) => row.textContent.replace(/\u00a0/g, " "))' +
+      '.join("\\n") : "";';
+    await until(driver, `${tree.replace(/return (.*);$/, 'return /enter month/.test($1);')}`,
+      'the accessibility tree to show the screen');
+    const found = await driver.executeScript(tree);
+    for (const wanted of ['enter local time in hours,mins', typical[2], 'enter month']) {
+      if (!found.includes(wanted)) {
+        throw new Error(`"${wanted}" is not in the accessibility tree: ${JSON.stringify(found.slice(0, 400))}`);
+      }
+    }
+    await shot(driver, 'screen_reader');
+    await driver.findElement(By.id('screen-reader')).click();
+  },
+
+  // Night vision: dim red on black, kept; the program's colours by default.
+  async night_vision(driver, origin) {
+    await driver.get(`${origin}/index.html`);
+    await driver.executeScript('window.localStorage.clear()');
+    await driver.navigate().refresh();
+    await waiting(driver);
+    const colours = 'const row = document.querySelector(".xterm-rows > div span") ||' +
+      ' document.querySelector(".xterm-rows > div");' +
+      'return [getComputedStyle(row).color, getComputedStyle(document.body).color];';
+    const [before] = await driver.executeScript(colours);
+    await driver.findElement(By.id('night-vision')).click();
+    await driver.navigate().refresh();
+    await typeAnswers(driver, typical.slice(0, 1));
+    await waiting(driver);
+    const [after, body] = await driver.executeScript(colours);
+    const red = (colour) => /^rgb\(\d+, 0, 0\)$/.test(colour);
+    if (red(before) || !red(after) || !red(body)) {
+      throw new Error(`colours before ${before}, after ${after}, the page's text ${body}`);
+    }
+    await shot(driver, 'night_vision');
+    await driver.findElement(By.id('night-vision')).click();
+  },
+
+  // Opened once, then offline: the service worker answers, the typical pass runs, the manual
+  // opens; then a new build served replaces the cached one.
   async offline(driver) {
     const folder = scratchSite(siteDir);
-    const scratch = await startServer(folder);
+    let scratch = await startServer(folder);
     try {
       await driver.get(`${scratch.origin}/index.html`);
       await until(driver, 'return !!navigator.serviceWorker && !!navigator.serviceWorker.controller',
@@ -217,6 +272,27 @@ const tests = {
       const manual = await driver.executeScript('return document.body.innerText');
       if (!/varnosk/i.test(manual)) {
         throw new Error('the manual does not open offline');
+      }
+      // A new build on the same address.
+      rebuildScratch(folder, 'second');
+      scratch = await startServer(folder, scratch.port);
+      await driver.get(`${scratch.origin}/index.html`);
+      const deadline = Date.now() + STEP_MS;
+      for (;;) {
+        const names = await driver.executeAsyncScript('const done = arguments[arguments.length - 1];' +
+          'caches.keys().then(done, (e) => done([String(e)]));');
+        if (names.length === 1 && names[0].endsWith('second')) {
+          break;
+        }
+        if (Date.now() > deadline) {
+          throw new Error(`the new build's cache did not replace the old one: ${names}`);
+        }
+        await new Promise((resolve) => setTimeout(resolve, 50));
+      }
+      await driver.navigate().refresh();
+      const mark = await driver.executeScript('return document.querySelector("main").dataset.build || ""');
+      if (mark !== 'second') {
+        throw new Error('the page of the new build is not shown');
       }
       console.log(`     offline reload to the first question: ${reloadMs} ms`);
     } finally {
