@@ -611,6 +611,33 @@ const tests = {
   },
 };
 
+// Chromium's own verdict on the manifest, its icons and the service worker: nothing stands in
+// the way of installing the page.
+if (chromium) {
+  // In the browser's own profile: a fresh context is a private one, where nothing installs.
+  tests.installable = async (page, origin) => {
+    const own = await openPage(origin, 'installable', {}, browser.defaultBrowserContext());
+    try {
+      await own.goto(`${origin}/index.html`);
+      await waitFor(own, async () => (await navigator.serviceWorker.ready) &&
+        navigator.serviceWorker.controller !== null, 'the service worker to take over');
+      const session = await own.createCDPSession();
+      const { installabilityErrors } = await session.send('Page.getInstallabilityErrors');
+      const { errors: manifestErrors } = await session.send('Page.getAppManifest');
+      if (installabilityErrors.length > 0 || manifestErrors.length > 0) {
+        throw new Error(`installability: ${JSON.stringify(installabilityErrors)}; the manifest: ` +
+          JSON.stringify(manifestErrors));
+      }
+      if (own.problems.length > 0) {
+        throw new Error(own.problems.join('\n  '));
+      }
+      console.log('     chromium: no installability errors, no manifest errors');
+    } finally {
+      await own.close();
+    }
+  };
+}
+
 // The terminal's font and box, against the viewport.
 const measure = (page) =>
   page.evaluate(() => {
