@@ -457,11 +457,18 @@ const tests = {
   async night_vision(page, origin) {
     await page.goto(`${origin}/index.html`);
     await waitingForLine(page);
-    const colourOf = () => page.evaluate(() => {
-      const row = document.querySelector('.xterm-rows > div span') ||
-        document.querySelector('.xterm-rows > div');
-      return getComputedStyle(row).color;
-    });
+    // The colour of a question as drawn (not the cursor's cell, nor a row not drawn yet).
+    const colourOf = async () => {
+      const drawn = () => {
+        const spans = Array.from(document.querySelectorAll('.xterm-rows span'));
+        const question = spans.find((span) => /enter/.test(span.textContent)) ||
+          Array.from(document.querySelectorAll('.xterm-rows > div'))
+            .find((row) => /enter/.test(row.textContent));
+        return question ? getComputedStyle(question).color : null;
+      };
+      await waitFor(page, drawn, 'a question to be drawn');
+      return page.evaluate(drawn);
+    };
     const before = await colourOf();
     await page.click('#night-vision');
     await page.reload();

@@ -233,14 +233,21 @@ const tests = {
     await driver.executeScript('window.localStorage.clear()');
     await driver.navigate().refresh();
     await waiting(driver);
-    const colours = 'const row = document.querySelector(".xterm-rows > div span") ||' +
-      ' document.querySelector(".xterm-rows > div");' +
-      'return [getComputedStyle(row).color, getComputedStyle(document.body).color];';
+    // The colour of a question as drawn (not the cursor's cell, nor a row not drawn yet), and
+    // of the page's text.
+    const colours = 'const spans = Array.from(document.querySelectorAll(".xterm-rows span"));' +
+      'const question = spans.find((span) => /enter/.test(span.textContent)) ||' +
+      ' Array.from(document.querySelectorAll(".xterm-rows > div"))' +
+      '.find((row) => /enter/.test(row.textContent));' +
+      'return question ? [getComputedStyle(question).color, getComputedStyle(document.body).color]' +
+      ' : null;';
+    await until(driver, colours, 'a question to be drawn');
     const [before] = await driver.executeScript(colours);
     await driver.findElement(By.id('night-vision')).click();
     await driver.navigate().refresh();
     await typeAnswers(driver, typical.slice(0, 1));
     await waiting(driver);
+    await until(driver, colours, 'a question to be drawn');
     const [after, body] = await driver.executeScript(colours);
     const red = (colour) => /^rgb\(\d+, 0, 0\)$/.test(colour);
     if (red(before) || !red(after) || !red(body)) {
