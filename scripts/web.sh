@@ -126,7 +126,7 @@ bench() {
     build --no-tests >&2
     local native
     native=$(native_program)
-    (cd "$root/web" && node tests/bench.js "$site" "$native")
+    (cd "$root/web" && xvfb-run -a node tests/bench.js "$site" "$native")
 }
 
 case ${1:-} in

@@ -53,6 +53,26 @@ export function terminalHost({ terminal, columns, store, page }) {
     resolve(answer);
   }
 
+  function nextLine(size) {
+    return new Promise((resolve) => {
+      if (page.lineSentAt !== undefined) {
+        const answered = performance.now();
+        const sent = page.lineSentAt;
+        page.lineSentAt = undefined;
+        // When the terminal has taken in all of the answer too.
+        terminal.write('', () =>
+          page.timings.push({ program: answered - sent, shown: performance.now() - sent })
+        );
+      }
+      // The line's start column is known once the terminal has taken in all that was written
+      // before it.
+      terminal.write('', () => {
+        reading = { resolve, size };
+        serve();
+      });
+    });
+  }
+
   const host = {
     isTerminal: () => true,
     write: (descriptor, bytes) => {
@@ -69,24 +89,13 @@ export function terminalHost({ terminal, columns, store, page }) {
     question: (text) => {
       question = text;
     },
-    read: (descriptor, size) =>
-      new Promise((resolve) => {
-        if (page.lineSentAt !== undefined) {
-          const answered = performance.now();
-          const sent = page.lineSentAt;
-          page.lineSentAt = undefined;
-          // When the terminal has taken in all of the answer too.
-          terminal.write('', () =>
-            page.timings.push({ program: answered - sent, shown: performance.now() - sent })
-          );
-        }
-        // The line's start column is known once the terminal has taken in all that was
-        // written before it.
-        terminal.write('', () => {
-          reading = { resolve, size };
-          serve();
-        });
-      }),
+    // The module calls read once more as it resumes after a wait (Asyncify enters the call
+    // again on its way back into the program) and drops what that call returns. The wait for a
+    // line therefore begins only when the module waits on it (then): the repeated call starts
+    // none, and so takes no line from the keys typed ahead.
+    read: (descriptor, size) => ({
+      then: (onLine, onFailure) => nextLine(size).then(onLine, onFailure),
+    }),
   };
 
   return {

@@ -1,22 +1,24 @@
 // The figures of the browser build (a benchmark, not a test: it prints, and fails only when a
 // run goes wrong): the site's size, raw and compressed; the mixed passes a second of the wasm
 // program under node beside the native program; in headless chromium, the time from opening
-// the page to the banner and from the last Enter of each answer to the program's answer.
+// the page to the banner and from the last Enter of each answer to the program's answer, then
+// the same with the CPU throttled four times; each engine's time to the banner.
 //
-//   node web/tests/bench.js SITE_DIR NATIVE_PROGRAM
+//   xvfb-run -a node web/tests/bench.js SITE_DIR NATIVE_PROGRAM
 'use strict';
 
 const childProcess = require('child_process');
 const fs = require('fs');
 const path = require('path');
 const zlib = require('zlib');
-const { startServer, launch } = require('./harness');
+const { startServer, launch, startWebKit } = require('./harness');
 
 const [siteDir, nativeProgram] = process.argv.slice(2);
 const root = path.resolve(__dirname, '..', '..');
 const MIXED_PASSES = 50000;
 const ROUNDS = 5;
 const PAGE_OPENINGS = 5;
+const THROTTLE = 4;
 
 function filesUnder(folder) {
   return fs.readdirSync(folder, { withFileTypes: true }).flatMap((entry) => {
@@ -71,42 +73,129 @@ function passesUnderNode() {
     ' passes/s');
 }
 
-async function inTheBrowser() {
-  const server = await startServer(siteDir);
-  const { origin } = server;
-  const browser = await launch();
+const typical = fs.readFileSync(path.join(root, 'tests', 'transcripts', 'typical_pass.in'),
+  'utf8').trim().split('\n');
+const list = (values) => values.map((value) => value.toFixed(1)).join(', ');
+
+// Openings of the page in chromium, each in a fresh browser context (nothing cached), the CPU
+// slowed down throttle times (1: not at all): the time from opening to the banner, and for each
+// answer of the typical pass typed key by key, from its Enter to the program's answer written
+// and its next read, and to the terminal's having taken the answer in.
+async function chromiumOpenings(browser, origin, throttle) {
+  const banners = [];
+  let answers = [];
+  for (let opening = 0; opening < PAGE_OPENINGS; opening += 1) {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    if (throttle > 1) {
+      await page.emulateCPUThrottling(throttle);
+    }
+    await page.goto(`${origin}/index.html`);
+    await page.waitForFunction(() => window.varnoskPage.bannerAt, { polling: 10 });
+    banners.push(await page.evaluate(() => window.varnoskPage.bannerAt));
+    for (const answer of typical.slice(0, -1)) {
+      await page.waitForFunction(() => window.varnoskPage.waiting(), { polling: 10 });
+      await page.keyboard.type(answer);
+      await page.keyboard.press('Enter');
+    }
+    await page.waitForFunction(() => window.varnoskPage.waiting(), { polling: 10 });
+    await page.waitForFunction((count) => window.varnoskPage.timings.length === count,
+      { polling: 10 }, typical.length - 1);
+    answers = answers.concat(await page.evaluate(() => window.varnoskPage.timings));
+    await context.close();
+  }
+  return {
+    banners,
+    program: Math.max(...answers.map((timing) => timing.program)),
+    shown: Math.max(...answers.map((timing) => timing.shown)),
+  };
+}
+
+async function inChromium(origin) {
+  const browser = await launch('chromium');
+  try {
+    const plain = await chromiumOpenings(browser, origin, 1);
+    console.log(`== in headless chromium, ${PAGE_OPENINGS} openings of the page from 127.0.0.1`);
+    console.log(`   banner shown after ${list(plain.banners)} ms (within 1000)`);
+    console.log('   each answer of the typical pass, from its Enter: the program\'s answer written' +
+      ` and waiting again at most ${plain.program.toFixed(2)} ms, taken in by the terminal at` +
+      ` most ${plain.shown.toFixed(2)} ms (within 5)`);
+    const slow = await chromiumOpenings(browser, origin, THROTTLE);
+    console.log(`== the same with the CPU throttled ${THROTTLE} times (a mid-range phone)`);
+    console.log(`   banner shown after ${list(slow.banners)} ms (within 1500)`);
+    console.log(`   each answer: written and waiting again at most ${slow.program.toFixed(2)} ms` +
+      ` (within 20), taken in by the terminal at most ${slow.shown.toFixed(2)} ms`);
+    return plain.banners;
+  } finally {
+    await browser.close();
+  }
+}
+
+// Each engine's time from opening the page to the banner, PAGE_OPENINGS fresh openings:
+// firefox through puppeteer over WebDriver BiDi (a fresh browser context each), WebKitGTK
+// through its WebDriver (a fresh browser each; run under xvfb-run).
+async function firefoxBanners(origin) {
+  const browser = await launch('firefox');
   try {
     const banners = [];
-    let answers = [];
     for (let opening = 0; opening < PAGE_OPENINGS; opening += 1) {
-      const context = await browser.createBrowserContext(); // nothing cached
+      const context = await browser.createBrowserContext();
       const page = await context.newPage();
       await page.goto(`${origin}/index.html`);
       await page.waitForFunction(() => window.varnoskPage.bannerAt, { polling: 10 });
       banners.push(await page.evaluate(() => window.varnoskPage.bannerAt));
-      const typical = fs.readFileSync(path.join(root, 'tests', 'transcripts', 'typical_pass.in'),
-        'utf8').trim().split('\n');
-      for (const answer of typical.slice(0, -1)) {
-        await page.waitForFunction(() => window.varnoskPage.waiting(), { polling: 10 });
-        await page.keyboard.type(answer);
-        await page.keyboard.press('Enter');
-      }
-      await page.waitForFunction(() => window.varnoskPage.waiting(), { polling: 10 });
-      await page.waitForFunction((count) => window.varnoskPage.timings.length === count,
-        { polling: 10 }, typical.length - 1);
-      answers = answers.concat(await page.evaluate(() => window.varnoskPage.timings));
       await context.close();
     }
-    const list = (values) => values.map((value) => value.toFixed(1)).join(', ');
-    console.log(`== in headless chromium, ${PAGE_OPENINGS} openings of the page from 127.0.0.1`);
-    console.log(`   banner shown after ${list(banners)} ms (within 1000)`);
-    const program = answers.map((timing) => timing.program);
-    const shown = answers.map((timing) => timing.shown);
-    console.log(`   each answer of the typical pass, from its Enter: the program's answer written` +
-      ` and waiting again at most ${Math.max(...program).toFixed(2)} ms, taken in by the` +
-      ` terminal at most ${Math.max(...shown).toFixed(2)} ms (within 5)`);
+    return banners;
   } finally {
     await browser.close();
+  }
+}
+
+async function webkitBanners(origin) {
+  const webkit = await startWebKit();
+  try {
+    const banners = [];
+    for (let opening = 0; opening < PAGE_OPENINGS; opening += 1) {
+      const driver = await webkit.session();
+      try {
+        await driver.get(`${origin}/index.html`);
+        const deadline = Date.now() + 10000;
+        let banner = null;
+        while (!banner && Date.now() < deadline) {
+          banner = await driver.executeScript(
+            'return window.varnoskPage ? window.varnoskPage.bannerAt : null');
+          if (!banner) {
+            await new Promise((resolve) => setTimeout(resolve, 10));
+          }
+        }
+        if (!banner) {
+          throw new Error('webkit: no banner within 10 s');
+        }
+        banners.push(banner);
+      } finally {
+        await driver.quit();
+      }
+    }
+    return banners;
+  } finally {
+    webkit.stop();
+  }
+}
+
+async function inTheBrowser() {
+  const server = await startServer(siteDir);
+  const { origin } = server;
+  try {
+    const chromium = await inChromium(origin);
+    const firefox = await firefoxBanners(origin);
+    const webkit = process.env.DISPLAY ? await webkitBanners(origin) : null;
+    console.log(`== each engine, ${PAGE_OPENINGS} fresh openings: from opening to the banner`);
+    console.log(`   chromium: ${list(chromium)} ms`);
+    console.log(`   firefox: ${list(firefox)} ms`);
+    console.log(webkit ? `   WebKitGTK: ${list(webkit)} ms`
+      : '   WebKitGTK: not measured (no display: run under xvfb-run)');
+  } finally {
     server.stop();
   }
 }

@@ -202,9 +202,19 @@ const runEnded = (page, status) =>
 
 // Types a pass key by key up to its last answer: the screen must then be the native program's,
 // cell by cell. The last answer ends the run.
-async function passLikeTheTerminal(page, origin, answers, name) {
+// Typed ahead, every answer is typed at once after the first question, and each line waits for
+// its question as in a terminal's input buffer: the screen is the same.
+async function passLikeTheTerminal(page, origin, answers, name, { typedAhead = false } = {}) {
   await page.goto(`${origin}/index.html`);
-  await typeAnswers(page, answers.slice(0, -1));
+  if (typedAhead) {
+    await waitingForLine(page);
+    for (const answer of answers.slice(0, -1)) {
+      await page.keyboard.type(answer);
+      await page.keyboard.press('Enter');
+    }
+  } else {
+    await typeAnswers(page, answers.slice(0, -1));
+  }
   await waitingForLine(page);
   const reference = JSON.parse(fs.readFileSync(path.join(referenceDir, `${name}.json`), 'utf8'));
   const differences = compareScreens(await screenOf(page), reference);
@@ -222,6 +232,16 @@ const tests = {
     await passLikeTheTerminal(page, origin, typical, 'typical');
     await screenShows(page, /^The run has ended \(exit status 0\)\. Press Enter/,
       "the screen is not cleared with the end's line at its top");
+  },
+
+  // The answers typed faster than the program asks, the last one included: none is lost or
+  // taken by another question, and the run ends.
+  async typed_ahead(page, origin) {
+    await passLikeTheTerminal(page, origin, typical, 'typical', { typedAhead: true });
+    await page.goto(`${origin}/index.html`);
+    await waitingForLine(page);
+    await page.keyboard.type(`${typical.join('\n')}\n`);
+    await runEnded(page, 0);
   },
 
   // An empty line, a number too large, then letters at the last question, where the reading
@@ -437,11 +457,18 @@ const tests = {
   async night_vision(page, origin) {
     await page.goto(`${origin}/index.html`);
     await waitingForLine(page);
-    const colourOf = () => page.evaluate(() => {
-      const row = document.querySelector('.xterm-rows > div span') ||
-        document.querySelector('.xterm-rows > div');
-      return getComputedStyle(row).color;
-    });
+    // The colour of a question as drawn (not the cursor's cell, nor a row not drawn yet).
+    const colourOf = async () => {
+      const drawn = () => {
+        const spans = Array.from(document.querySelectorAll('.xterm-rows span'));
+        const question = spans.find((span) => /enter/.test(span.textContent)) ||
+          Array.from(document.querySelectorAll('.xterm-rows > div'))
+            .find((row) => /enter/.test(row.textContent));
+        return question ? getComputedStyle(question).color : null;
+      };
+      await waitFor(page, drawn, 'a question to be drawn');
+      return page.evaluate(drawn);
+    };
     const before = await colourOf();
     await page.click('#night-vision');
     await page.reload();
@@ -590,6 +617,33 @@ const tests = {
     await shot(page, 'missing_program');
   },
 };
+
+// Chromium's own verdict on the manifest, its icons and the service worker: nothing stands in
+// the way of installing the page.
+if (chromium) {
+  // In the browser's own profile: a fresh context is a private one, where nothing installs.
+  tests.installable = async (page, origin) => {
+    const own = await openPage(origin, 'installable', {}, browser.defaultBrowserContext());
+    try {
+      await own.goto(`${origin}/index.html`);
+      await waitFor(own, async () => (await navigator.serviceWorker.ready) &&
+        navigator.serviceWorker.controller !== null, 'the service worker to take over');
+      const session = await own.createCDPSession();
+      const { installabilityErrors } = await session.send('Page.getInstallabilityErrors');
+      const { errors: manifestErrors } = await session.send('Page.getAppManifest');
+      if (installabilityErrors.length > 0 || manifestErrors.length > 0) {
+        throw new Error(`installability: ${JSON.stringify(installabilityErrors)}; the manifest: ` +
+          JSON.stringify(manifestErrors));
+      }
+      if (own.problems.length > 0) {
+        throw new Error(own.problems.join('\n  '));
+      }
+      console.log('     chromium: no installability errors, no manifest errors');
+    } finally {
+      await own.close();
+    }
+  };
+}
 
 // The terminal's font and box, against the viewport.
 const measure = (page) =>

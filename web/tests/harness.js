@@ -1,7 +1,7 @@
 // What the browser tests and the benchmark share: the site served on a free port of 127.0.0.1
 // by a server that is stopped by its own process id; a trap that every request for another
 // host is sent to (the browsers' proxy), which refuses and counts it; and the three engines:
-// chromium and firefox through puppeteer-core, WebKitGTK through its WebDriver (webkit.js).
+// chromium and firefox through puppeteer-core, WebKitGTK through its WebDriver.
 'use strict';
 
 const childProcess = require('child_process');
@@ -129,6 +129,47 @@ function launch(engine = 'chromium', trapPort = null) {
   });
 }
 
+// WebKitGTK's MiniBrowser through Debian's WebKitWebDriver on a free port (under a virtual
+// display: xvfb-run), its requests for other hosts sent to the trap. Resolves with
+// { session(), stop() }: session() opens a browser, fresh each time (nothing cached).
+const MINIBROWSER = process.env.MINIBROWSER || [
+  '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser',
+  '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.0/MiniBrowser',
+  '/usr/lib/aarch64-linux-gnu/webkit2gtk-4.1/MiniBrowser',
+].find((file) => fs.existsSync(file));
+
+async function startWebKit(trapPort = null) {
+  if (!MINIBROWSER) {
+    throw new Error('no MiniBrowser of WebKitGTK (webkit2gtk-driver; or set MINIBROWSER)');
+  }
+  const { Builder } = require('selenium-webdriver');
+  const port = await new Promise((resolve) => {
+    const probe = http.createServer().listen(0, '127.0.0.1', () => {
+      const { port: free } = probe.address();
+      probe.close(() => resolve(free));
+    });
+  });
+  const env = { ...process.env };
+  if (trapPort !== null) {
+    const proxy = `http://127.0.0.1:${trapPort}`;
+    Object.assign(env, { http_proxy: proxy, https_proxy: proxy, no_proxy: '127.0.0.1' });
+  }
+  const driverProcess = childProcess.spawn('WebKitWebDriver', [`--port=${port}`],
+    { stdio: 'ignore', env });
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  return {
+    pid: driverProcess.pid,
+    session: () => new Builder()
+      .usingServer(`http://127.0.0.1:${port}`)
+      .withCapabilities({
+        browserName: 'MiniBrowser',
+        'webkitgtk:browserOptions': { binary: MINIBROWSER, args: ['--automation'] },
+      })
+      .build(),
+    stop: () => process.kill(driverProcess.pid, 'SIGTERM'),
+  };
+}
+
 // A copy of the site in a fresh folder, for the tests that change or stop what is served.
 function scratchSite(siteDir) {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'varnosk-site-'));
@@ -153,4 +194,6 @@ function nativeDialogues(nativeProgram, count, seed = 25) {
   return JSON.parse(out);
 }
 
-module.exports = { startServer, startTrap, launch, scratchSite, rebuildScratch, nativeDialogues };
+module.exports = {
+  startServer, startTrap, launch, startWebKit, scratchSite, rebuildScratch, nativeDialogues,
+};

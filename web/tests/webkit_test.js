@@ -2,35 +2,25 @@
 // WebKitWebDriver drives its MiniBrowser, under a virtual display (xvfb-run), through
 // selenium-webdriver connected to that driver (it fetches nothing). The typical pass typed key
 // by key, compared cell by cell with the native program's screen; Ctrl-U and the break key;
-// Up after a reload; a paste; the generated dialogues; axe-core; offline. Every request for
+// Up after a reload; a paste and answers typed ahead; the generated dialogues; axe-core; the
+// screen-reader and night-vision switches; offline, then a new build. Every request for
 // another host goes to the trap (the http_proxy of the browser's environment).
 //
 //   xvfb-run -a node web/tests/webkit_test.js SITE_DIR REFERENCE_DIR NATIVE_PROGRAM
 'use strict';
 
-const childProcess = require('child_process');
 const fs = require('fs');
-const net = require('net');
 const path = require('path');
-const { Builder, Key } = require('selenium-webdriver');
-const { startServer, startTrap, scratchSite, nativeDialogues } = require('./harness');
+const { By, Key } = require('selenium-webdriver');
+const {
+  startServer, startTrap, startWebKit, scratchSite, rebuildScratch, nativeDialogues,
+} = require('./harness');
 
 const [siteDir, referenceDir, nativeProgram] = process.argv.slice(2);
 const root = path.resolve(__dirname, '..', '..');
 const shots = path.join(root, 'build', 'web-test');
 const DIALOGUES = Number(process.env.VARNOSK_BROWSER_DIALOGUES || 1000);
 const STEP_MS = 10000;
-const MINIBROWSER = process.env.MINIBROWSER ||
-  ['/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser', '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.0/MiniBrowser',
-    '/usr/lib/aarch64-linux-gnu/webkit2gtk-4.1/MiniBrowser'].find((file) => fs.existsSync(file));
-
-const freePort = () => new Promise((resolve) => {
-  const probe = net.createServer().listen(0, '127.0.0.1', () => {
-    const { port } = probe.address();
-    probe.close(() => resolve(port));
-  });
-});
-
 const readLines = (file) => fs.readFileSync(file, 'utf8').replace(/\n$/, '').split('\n');
 const typical = readLines(path.join(root, 'tests', 'transcripts', 'typical_pass.in'));
 
@@ -80,6 +70,9 @@ const screenText = async (driver) =>
   (await driver.executeScript(SCREEN)).rows.map((row) => row.text).join('\n');
 
 async function shot(driver, name) {
+  // What the terminal has taken in is drawn at the next frame.
+  await driver.executeAsyncScript('const done = arguments[arguments.length - 1];' +
+    'requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 50)));');
   fs.writeFileSync(path.join(shots, `webkit-${name}.png`), await driver.takeScreenshot(), 'base64');
 }
 
@@ -103,6 +96,28 @@ const tests = {
     await typeAnswers(driver, typical.slice(-1));
     await until(driver, 'return !window.varnoskPage.running && window.varnoskPage.lastStatus === 0',
       'the run to end');
+  },
+
+  // The answers typed faster than the program asks, the last one included: each line waits for
+  // its question, as in a terminal's input buffer, and the screen is the same.
+  async typed_ahead(driver, origin) {
+    await driver.get(`${origin}/index.html`);
+    await waiting(driver);
+    await driver.actions().sendKeys(...typical.slice(0, -1).flatMap((answer) => [answer, Key.ENTER]))
+      .perform();
+    await waiting(driver);
+    const reference = JSON.parse(fs.readFileSync(path.join(referenceDir, 'typical.json'), 'utf8'));
+    const shown = await driver.executeScript(SCREEN);
+    for (let y = 0; y < 25; y += 1) {
+      if (shown.rows[y].text !== reference.rows[y].text) {
+        throw new Error(`row ${y} differs: "${shown.rows[y].text.trimEnd()}"`);
+      }
+    }
+    await driver.get(`${origin}/index.html`);
+    await waiting(driver);
+    await driver.actions().sendKeys(...typical.flatMap((answer) => [answer, Key.ENTER])).perform();
+    await until(driver, 'return !window.varnoskPage.running && window.varnoskPage.lastStatus === 0',
+      'the typed-ahead pass to end the run');
   },
 
   async editing_and_reload(driver, origin) {
@@ -137,6 +152,7 @@ const tests = {
     await driver.executeScript('window.varnoskPage.terminal.paste(arguments[0])', `${typical.join('\n')}\n`);
     await until(driver, 'return !window.varnoskPage.running && window.varnoskPage.lastStatus === 0',
       'the pasted pass to end the run');
+    await shot(driver, 'paste');
   },
 
   async accessibility(driver, origin) {
@@ -184,9 +200,68 @@ const tests = {
       ` x87 program, in ${((Date.now() - started) / 1000).toFixed(1)} s`);
   },
 
+  // Screen-reader mode, switched on and kept: after a reload the pass's lines are in the
+  // accessibility tree.
+  async screen_reader(driver, origin) {
+    await driver.get(`${origin}/index.html`);
+    await driver.executeScript('window.localStorage.clear()');
+    await driver.navigate().refresh();
+    await driver.findElement(By.id('screen-reader')).click();
+    await driver.navigate().refresh();
+    if (!await driver.findElement(By.id('screen-reader')).isSelected()) {
+      throw new Error('the screen-reader switch is not kept');
+    }
+    await typeAnswers(driver, typical.slice(0, 3));
+    const tree = 'const tree = document.querySelector(".xterm-accessibility-tree");' +
+      'return tree ? Array.from(tree.children, (row) => row.textContent.replace(/\u00a0/g, " "))' +
+      '.join("\\n") : "";';
+    await until(driver, `${tree.replace(/return (.*);$/, 'return /enter month/.test($1);')}`,
+      'the accessibility tree to show the screen');
+    const found = await driver.executeScript(tree);
+    for (const wanted of ['enter local time in hours,mins', typical[2], 'enter month']) {
+      if (!found.includes(wanted)) {
+        throw new Error(`"${wanted}" is not in the accessibility tree: ${JSON.stringify(found.slice(0, 400))}`);
+      }
+    }
+    await shot(driver, 'screen_reader');
+    await driver.findElement(By.id('screen-reader')).click();
+  },
+
+  // Night vision: dim red on black, kept; the program's colours by default.
+  async night_vision(driver, origin) {
+    await driver.get(`${origin}/index.html`);
+    await driver.executeScript('window.localStorage.clear()');
+    await driver.navigate().refresh();
+    await waiting(driver);
+    // The colour of a question as drawn (not the cursor's cell, nor a row not drawn yet), and
+    // of the page's text.
+    const colours = 'const spans = Array.from(document.querySelectorAll(".xterm-rows span"));' +
+      'const question = spans.find((span) => /enter/.test(span.textContent)) ||' +
+      ' Array.from(document.querySelectorAll(".xterm-rows > div"))' +
+      '.find((row) => /enter/.test(row.textContent));' +
+      'return question ? [getComputedStyle(question).color, getComputedStyle(document.body).color]' +
+      ' : null;';
+    await until(driver, colours, 'a question to be drawn');
+    const [before] = await driver.executeScript(colours);
+    await driver.findElement(By.id('night-vision')).click();
+    await driver.navigate().refresh();
+    await typeAnswers(driver, typical.slice(0, 1));
+    await waiting(driver);
+    await until(driver, colours, 'a question to be drawn');
+    const [after, body] = await driver.executeScript(colours);
+    const red = (colour) => /^rgb\(\d+, 0, 0\)$/.test(colour);
+    if (red(before) || !red(after) || !red(body)) {
+      throw new Error(`colours before ${before}, after ${after}, the page's text ${body}`);
+    }
+    await shot(driver, 'night_vision');
+    await driver.findElement(By.id('night-vision')).click();
+  },
+
+  // Opened once, then offline: the service worker answers, the typical pass runs, the manual
+  // opens; then a new build served replaces the cached one.
   async offline(driver) {
     const folder = scratchSite(siteDir);
-    const scratch = await startServer(folder);
+    let scratch = await startServer(folder);
     try {
       await driver.get(`${scratch.origin}/index.html`);
       await until(driver, 'return !!navigator.serviceWorker && !!navigator.serviceWorker.controller',
@@ -205,6 +280,27 @@ const tests = {
       if (!/varnosk/i.test(manual)) {
         throw new Error('the manual does not open offline');
       }
+      // A new build on the same address.
+      rebuildScratch(folder, 'second');
+      scratch = await startServer(folder, scratch.port);
+      await driver.get(`${scratch.origin}/index.html`);
+      const deadline = Date.now() + STEP_MS;
+      for (;;) {
+        const names = await driver.executeAsyncScript('const done = arguments[arguments.length - 1];' +
+          'caches.keys().then(done, (e) => done([String(e)]));');
+        if (names.length === 1 && names[0].endsWith('second')) {
+          break;
+        }
+        if (Date.now() > deadline) {
+          throw new Error(`the new build's cache did not replace the old one: ${names}`);
+        }
+        await new Promise((resolve) => setTimeout(resolve, 50));
+      }
+      await driver.navigate().refresh();
+      const mark = await driver.executeScript('return document.querySelector("main").dataset.build || ""');
+      if (mark !== 'second') {
+        throw new Error('the page of the new build is not shown');
+      }
       console.log(`     offline reload to the first question: ${reloadMs} ms`);
     } finally {
       await scratch.stop();
@@ -215,39 +311,26 @@ const tests = {
 
 (async () => {
   fs.mkdirSync(shots, { recursive: true });
-  if (!MINIBROWSER) {
-    throw new Error('no MiniBrowser of WebKitGTK (webkit2gtk-driver; or set MINIBROWSER)');
+  for (const stale of fs.readdirSync(shots).filter((name) => name.startsWith('webkit-') &&
+    name.endsWith('.failed.png'))) {
+    fs.rmSync(path.join(shots, stale));
   }
   const server = await startServer(siteDir);
   const trap = await startTrap();
-  const port = await freePort();
-  const proxy = `http://127.0.0.1:${trap.port}`;
-  const driverProcess = childProcess.spawn('WebKitWebDriver', [`--port=${port}`], {
-    stdio: 'ignore',
-    env: { ...process.env, http_proxy: proxy, https_proxy: proxy, no_proxy: '127.0.0.1' },
-  });
+  const webkit = await startWebKit(trap.port);
   const failures = [];
   let driver = null;
   const timer = setTimeout(() => {
     console.error('browser tests (webkit): not done after 240 s');
-    process.kill(driverProcess.pid, 'SIGKILL');
+    process.kill(webkit.pid, 'SIGKILL');
     process.exit(1);
   }, 240000);
   try {
-    await new Promise((resolve) => setTimeout(resolve, 300));
-    driver = await new Builder()
-      .usingServer(`http://127.0.0.1:${port}`)
-      .withCapabilities({
-        browserName: 'MiniBrowser',
-        'webkitgtk:browserOptions': { binary: MINIBROWSER, args: ['--automation'] },
-      })
-      .build();
+    driver = await webkit.session();
     await driver.manage().window().setRect({ width: 1000, height: 800 });
     for (const [name, test] of Object.entries(tests)) {
-      // A paste of a whole pass loses its alignment of answers to questions in WebKitGTK (an
-      // open fault, not yet understood): run only when asked for, until it is mended.
-      if (name === 'paste' && !process.env.VARNOSK_WEBKIT_PASTE) {
-        console.log('skip webkit paste (an open fault; VARNOSK_WEBKIT_PASTE=1 runs it)');
+      if (process.env.VARNOSK_BROWSER_TESTS &&
+        !process.env.VARNOSK_BROWSER_TESTS.split(',').includes(name)) {
         continue;
       }
       const started = Date.now();
@@ -264,7 +347,7 @@ const tests = {
     if (driver) {
       await driver.quit().catch(() => {});
     }
-    process.kill(driverProcess.pid, 'SIGTERM');
+    webkit.stop();
     trap.stop();
     await server.stop();
     clearTimeout(timer);
