@@ -34,6 +34,11 @@ mergeInto(LibraryManager.library, {
       HEAPU8.set(got, buffer);
       return got.length;
     }
+    // Resumed after a wait, Asyncify calls this again to take the value that the wait
+    // delivered: the host is not asked a second time, or it would take the next line too.
+    if (Asyncify.state === Asyncify.State.Rewinding) {
+      return Asyncify.handleSleep(function () {});
+    }
     var got;
     try {
       got = Module.varnoskHost.read(descriptor, size);

@@ -6,6 +6,10 @@
 set(VARNOSK_SITE_DIR ${CMAKE_BINARY_DIR}/site CACHE PATH "Where the static site is written")
 target_link_options(varnosk PRIVATE -sMODULARIZE=1 -sEXPORT_NAME=createVarnosk
                     -sENVIRONMENT=web,node -sEXPORTED_RUNTIME_METHODS=ENV)
+# The port's JavaScript host is linked in (cmake/wasm.cmake): a change to it links again.
+set_property(TARGET varnosk APPEND PROPERTY LINK_DEPENDS
+             ${CMAKE_CURRENT_SOURCE_DIR}/platform/browser_library.js
+             ${CMAKE_CURRENT_SOURCE_DIR}/platform/browser_node_host.js)
 
 set(varnosk_web ${CMAKE_CURRENT_SOURCE_DIR}/web)
 set(varnosk_xterm ${varnosk_web}/node_modules/@xterm/xterm)
