@@ -15,7 +15,7 @@
 const fs = require('fs');
 const path = require('path');
 const {
-  startServer, startTrap, launch, scratchSite, rebuildScratch, nativeDialogues,
+  startServer, startTrap, launch, scratchSite, rebuildScratch, nativeDialogues, readScreen,
 } = require('./harness');
 
 const [engine, siteDir, referenceDir, nativeProgram] = process.argv.slice(2);
@@ -93,29 +93,7 @@ async function waitFor(page, condition, what, ...args) {
 const waitingForLine = (page) =>
   waitFor(page, () => window.varnoskPage.waiting(), 'the program to ask');
 
-const screenOf = (page) =>
-  page.evaluate(() => {
-    const names = ['black', 'red', 'green', 'brown', 'blue', 'magenta', 'cyan', 'white'];
-    const buffer = window.varnoskPage.terminal.buffer.active;
-    const rows = [];
-    for (let y = 0; y < 25; y += 1) {
-      const line = buffer.getLine(buffer.viewportY + y);
-      let text = '';
-      const colours = [];
-      for (let x = 0; x < 80; x += 1) {
-        const cell = line.getCell(x);
-        text += cell.getChars() || ' ';
-        if (cell.isFgDefault()) {
-          colours.push('default');
-        } else {
-          const colour = cell.getFgColor();
-          colours.push(colour < 8 ? names[colour] : `bright${names[colour - 8]}`);
-        }
-      }
-      rows.push({ text, colours });
-    }
-    return { rows, cursor: [buffer.cursorX, buffer.cursorY] };
-  });
+const screenOf = (page) => page.evaluate(readScreen);
 
 // Waits until the line above the cursor (the question just asked) matches the pattern.
 const askedNext = (page, pattern, what) =>

@@ -194,6 +194,32 @@ function nativeDialogues(nativeProgram, count, seed = 25) {
   return JSON.parse(out);
 }
 
+// The page's terminal as rows of characters with each cell's colour name, and the cursor. It
+// runs in the page: puppeteer's page.evaluate and selenium's executeScript both take it.
+function readScreen() {
+  const names = ['black', 'red', 'green', 'brown', 'blue', 'magenta', 'cyan', 'white'];
+  const buffer = window.varnoskPage.terminal.buffer.active;
+  const rows = [];
+  for (let y = 0; y < 25; y += 1) {
+    const line = buffer.getLine(buffer.viewportY + y);
+    let text = '';
+    const colours = [];
+    for (let x = 0; x < 80; x += 1) {
+      const cell = line.getCell(x);
+      text += cell.getChars() || ' ';
+      if (cell.isFgDefault()) {
+        colours.push('default');
+      } else {
+        const colour = cell.getFgColor();
+        colours.push(colour < 8 ? names[colour] : `bright${names[colour - 8]}`);
+      }
+    }
+    rows.push({ text, colours });
+  }
+  return { rows, cursor: [buffer.cursorX, buffer.cursorY] };
+}
+
 module.exports = {
   startServer, startTrap, launch, startWebKit, scratchSite, rebuildScratch, nativeDialogues,
+  readScreen,
 };

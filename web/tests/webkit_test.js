@@ -13,7 +13,7 @@ const fs = require('fs');
 const path = require('path');
 const { By, Key } = require('selenium-webdriver');
 const {
-  startServer, startTrap, startWebKit, scratchSite, rebuildScratch, nativeDialogues,
+  startServer, startTrap, startWebKit, scratchSite, rebuildScratch, nativeDialogues, readScreen,
 } = require('./harness');
 
 const [siteDir, referenceDir, nativeProgram] = process.argv.slice(2);
@@ -47,27 +47,8 @@ async function typeAnswers(driver, answers) {
   }
 }
 
-const SCREEN = `
-  const names = ['black', 'red', 'green', 'brown', 'blue', 'magenta', 'cyan', 'white'];
-  const buffer = window.varnoskPage.terminal.buffer.active;
-  const rows = [];
-  for (let y = 0; y < 25; y += 1) {
-    const line = buffer.getLine(buffer.viewportY + y);
-    let text = '';
-    const colours = [];
-    for (let x = 0; x < 80; x += 1) {
-      const cell = line.getCell(x);
-      text += cell.getChars() || ' ';
-      const colour = cell.getFgColor();
-      colours.push(cell.isFgDefault() ? 'default'
-        : colour < 8 ? names[colour] : 'bright' + names[colour - 8]);
-    }
-    rows.push({ text, colours });
-  }
-  return { rows, cursor: [buffer.cursorX, buffer.cursorY] };`;
-
 const screenText = async (driver) =>
-  (await driver.executeScript(SCREEN)).rows.map((row) => row.text).join('\n');
+  (await driver.executeScript(readScreen)).rows.map((row) => row.text).join('\n');
 
 async function shot(driver, name) {
   // What the terminal has taken in is drawn at the next frame.
@@ -82,7 +63,7 @@ const tests = {
     await typeAnswers(driver, typical.slice(0, -1));
     await waiting(driver);
     const reference = JSON.parse(fs.readFileSync(path.join(referenceDir, 'typical.json'), 'utf8'));
-    const shown = await driver.executeScript(SCREEN);
+    const shown = await driver.executeScript(readScreen);
     for (let y = 0; y < 25; y += 1) {
       if (shown.rows[y].text !== reference.rows[y].text ||
         shown.rows[y].colours.join() !== reference.rows[y].colours.join()) {
@@ -107,7 +88,7 @@ const tests = {
       .perform();
     await waiting(driver);
     const reference = JSON.parse(fs.readFileSync(path.join(referenceDir, 'typical.json'), 'utf8'));
-    const shown = await driver.executeScript(SCREEN);
+    const shown = await driver.executeScript(readScreen);
     for (let y = 0; y < 25; y += 1) {
       if (shown.rows[y].text !== reference.rows[y].text) {
         throw new Error(`row ${y} differs: "${shown.rows[y].text.trimEnd()}"`);
