@@ -112,7 +112,9 @@ ensure_packages() {
     apt_update
     quietly as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 \
         install -y -q "${options[@]}" "${missing[@]}"
-    report "$begun" "${#missing[@]} Debian packages installed (${missing[*]:0:6}$(
+    local noun="Debian packages"
+    [ ${#missing[@]} -eq 1 ] && noun="Debian package"
+    report "$begun" "${#missing[@]} $noun installed (${missing[*]:0:6}$(
         [ ${#missing[@]} -gt 6 ] && echo ", ..."))"
 }
 
