@@ -2,7 +2,6 @@
 #include "editing/answer_history.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -25,12 +24,11 @@ const std::string header = std::string(AnswerHistoryFile::header) + "\n";
 // The permissions of a file or folder that the history made: its owner's alone. On Windows
 // they are the ACL inherited from the user's local application data, not a mode.
 void expect_mode(const std::string& path, unsigned mode) {
-#if defined(_WIN32)
-    EXPECT_TRUE(std::filesystem::exists(path)) << path << " " << mode;
+#if VARNOSK_TEST_FILE_MODES
+    const auto permissions = std::filesystem::status(path).permissions();
+    EXPECT_EQ(static_cast<unsigned>(permissions & std::filesystem::perms::mask), mode) << path;
 #else
-    struct stat status {};
-    ASSERT_EQ(::stat(path.c_str(), &status), 0);
-    EXPECT_EQ(status.st_mode & 0777, mode) << path;
+    EXPECT_TRUE(std::filesystem::exists(path)) << path << " " << mode;
 #endif
 }
 

@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cstdlib>
 #include <optional>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -75,12 +76,11 @@ void ready_as_on_windows() {
 }
 
 TEST(ComputingThread, ANewThreadGivesTheMainThreadsBitsAndFaults) {
-#if !defined(_WIN32)
     // qemu's user-mode emulator hangs when such a program starts a thread (wine runs them).
-    if (std::getenv("VARNOSK_UNDER_EMULATOR") != nullptr) {
+    const char* const emulator = std::getenv("VARNOSK_UNDER_EMULATOR");
+    if (emulator != nullptr && std::string_view(emulator) == "qemu") {
         GTEST_SKIP() << "no threads under the user-mode emulator";
     }
-#endif
     const std::vector<Outcome> on_main = compute();
     ASSERT_EQ(on_main[4].fault, FaultKind::division_by_zero);
     ASSERT_EQ(on_main[5].fault, FaultKind::invalid_operation);
