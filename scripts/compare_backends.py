@@ -99,7 +99,8 @@ def main():
     parser.add_argument("--count", type=int, default=100000)
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--findings", default="build/compare-backends")
-    parser.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
+    # The cores this process may run on (taskset), not all the machine's.
+    parser.add_argument("--jobs", type=int, default=len(os.sched_getaffinity(0)))
     mode = parser.add_mutually_exclusive_group()
     mode.add_argument("--csv", action="store_const", const=["--csv"], dest="arguments",
                       help="compare the CSV records in place of the transcripts")
