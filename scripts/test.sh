@@ -181,7 +181,7 @@ for stage in "${stages[@]}"; do
             echo "the dist stage failed (log: ${log#"$root"/})" >&2
             exit 1
         fi
-        echo "   $(grep -c ' bytes$' "$log") files in build/dist/ and their SHA256SUMS, checked (log: ${log#"$root"/})"
+        echo "   $(grep ' bytes$' "$log" | grep -vc SHA256SUMS) artifacts in build/dist/ and their SHA256SUMS, checked (log: ${log#"$root"/})"
         extras+=("the release's collection")
         ;;
     esac
