@@ -17,7 +17,8 @@
 #   windows     the Windows build (scripts/test_windows.sh): mingw-w64, its tests and generated
 #               dialogues under wine against the x87 reference, the zip
 #   web         the browser build (scripts/web.sh test): its transcripts and generated dialogues
-#               under node against the x87 reference, then the page in headless chromium
+#               under node against the x87 reference, then the page in Chromium, Firefox ESR
+#               and WebKitGTK
 #   dist        the release command's own steps (scripts/dist.sh --collect): the artifacts of
 #               the package, windows and web stages into build/dist/, with SHA256SUMS checked
 #
@@ -162,7 +163,7 @@ for stage in "${stages[@]}"; do
         extras+=("the Windows build")
         ;;
     web)
-        echo "== web: the WebAssembly build under node and its page in headless chromium"
+        echo "== web: the WebAssembly build under node and its page in Chromium, Firefox and WebKitGTK"
         reference
         log=$logs/web.log
         if ! "$root/scripts/web.sh" test >"$log" 2>&1; then
