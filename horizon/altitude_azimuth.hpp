@@ -14,7 +14,7 @@ namespace varnosk::horizon {
 ///         sin_hour_angle (no unit); altitude_degrees (degrees), azimuth_degrees (degrees east
 ///         of north).
 /// Prints: in red, the latitude question, then altitude_degrees and azimuth_degrees. At the
-///         zenith or the nadir the altitude is +-90; a cosine of the azimuth beyond +-1 gives
+///         zenith or the nadir altitude_degrees is +-90; a cosine of the azimuth beyond +-1 gives
 ///         the square root's report and the azimuth "-NAN".
 void horizon_from_equatorial(state::DialogueState& state);
 

@@ -61,3 +61,11 @@ reference_program() {
     fi
     echo "$root/build/run/varnosk"
 }
+
+# The line in which the comparison with the x87 reference (ctest's dialogues.as_the_x87_reference)
+# summed up its dialogues, from the last ctest run of a build.
+#   comparison_summary BUILD_DIRECTORY
+comparison_summary() {
+    grep -o -E '[0-9]+ dialogues[^(]*\([^)]*\) compared in [0-9]+ s: [0-9]+ differ' \
+        "$1/Testing/Temporary/LastTest.log" | head -n 1
+}

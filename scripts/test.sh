@@ -84,21 +84,6 @@ workflow() {
     fi
 }
 
-# The x87 reference program (build/run/varnosk), built once.
-reference_built=false
-reference() {
-    $reference_built && return 0
-    reference_program >/dev/null || exit 1
-    reference_built=true
-}
-
-# What the comparison with the reference said, from the last ctest run of a build.
-#   dialogues BUILD_DIRECTORY
-dialogues() {
-    grep -o -E '[0-9]+ dialogues[^(]*\([^)]*\) compared in [0-9]+ s: [0-9]+ differ' \
-        "$1/Testing/Temporary/LastTest.log" | head -n 1
-}
-
 for stage in "${stages[@]}"; do
     stage_started=$SECONDS
     case $stage in
@@ -135,10 +120,10 @@ for stage in "${stages[@]}"; do
         emulator=qemu-$stage
         [ "$stage" = armhf ] && emulator=qemu-arm
         echo "== $stage: cmake --workflow --preset $preset, tests under $emulator, transcripts against x87"
-        reference
+        reference_program >/dev/null || exit 1
         CTEST_PARALLEL_LEVEL=$((jobs * 2)) workflow "$preset" "ctest under $emulator"
         builds+=("$stage")
-        echo "   of them, against the x87 reference: $(dialogues "$root/build/$preset")"
+        echo "   of them, against the x87 reference: $(comparison_summary "$root/build/$preset")"
         ;;
     sanitizers)
         echo "== sanitizers: the same under AddressSanitizer and UndefinedBehaviorSanitizer"
@@ -158,13 +143,11 @@ for stage in "${stages[@]}"; do
         ;;
     windows)
         echo "== windows: the mingw-w64 build, its tests and transcripts under wine, the zip"
-        reference
         "$root/scripts/test_windows.sh" | sed 's/^windows: /   /'
         extras+=("the Windows build")
         ;;
     web)
         echo "== web: the WebAssembly build under node and its page in Chromium, Firefox and WebKitGTK"
-        reference
         log=$logs/web.log
         if ! "$root/scripts/web.sh" test >"$log" 2>&1; then
             cat "$log" >&2

@@ -43,9 +43,8 @@ retries=${VARNOSK_WINEPREFIX:-$root/build/wine}.retries
 start=$SECONDS
 logged workflow bash -c "cd '$root' && cmake --workflow --preset windows-x86_64"
 echo "windows: $(grep -E '[0-9]+% tests passed' "$logs/windows-workflow.log") under wine," \
-    "$(grep -o -E '[0-9]+ dialogues[^(]*\([^)]*\)' "$build/Testing/Temporary/LastTest.log" |
-        head -n 1) as the x87 build's; $(wc -l <"$retries") silent start-ups of wine run" \
-    "again ($((SECONDS - start)) s)"
+    "against the x87 reference $(comparison_summary "$build"); $(wc -l <"$retries") silent" \
+    "start-ups of wine run again ($((SECONDS - start)) s)"
 
 # The release zip, as a user gets it.
 logged dist "$root/scripts/dist_windows.sh"

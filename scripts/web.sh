@@ -34,24 +34,16 @@ logged() {
 
 # The workflow web: configure, build and, unless told not to, ctest.
 build() {
-    local preset=(--preset web)
     if [ "${1:-}" = --no-tests ]; then
         (cd "$root" && logged configure cmake --preset web &&
             CMAKE_BUILD_PARALLEL_LEVEL=$web_jobs logged build cmake --build --preset web)
     else
         (cd "$root" && CMAKE_BUILD_PARALLEL_LEVEL=$web_jobs CTEST_PARALLEL_LEVEL=$web_jobs \
-            logged workflow cmake --workflow "${preset[@]}")
-        echo "ctest under node: $(grep -E '[0-9]+% tests passed' "$logs/web-workflow.log"), with" \
-            "$(grep -o -E '[0-9]+ dialogues[^(]*\([^)]*\)' \
-                "$root/build/web-build/Testing/Temporary/LastTest.log" | head -n 1) as the x87" \
-            "reference's"
+            logged workflow cmake --workflow --preset web)
+        echo "ctest under node: $(grep -E '[0-9]+% tests passed' "$logs/web-workflow.log");" \
+            "against the x87 reference $(comparison_summary "$root/build/web-build")"
     fi
     echo "the site is in ${site#"$root"/} ($(du -sk "$site" | cut -f1) KiB)"
-}
-
-# The x87 reference program, the preset run's build.
-native_program() {
-    reference_program || exit 1
 }
 
 # The native program's screens that the browser tests compare the page with.
@@ -88,7 +80,7 @@ browser_tests() {
 run_test() {
     local started=$SECONDS
     local native
-    native=$(native_program)
+    native=$(reference_program) || exit 1
     build
     local references
     references=$(reference_screens "$native")
@@ -125,7 +117,7 @@ pack() {
 bench() {
     build --no-tests >&2
     local native
-    native=$(native_program)
+    native=$(reference_program) || exit 1
     (cd "$root/web" && xvfb-run -a node tests/bench.js "$site" "$native")
 }
 

@@ -37,13 +37,13 @@ test('what is kept per question: no empty line, no repeat of the last, the oldes
   const storage = new FakeStorage();
   const store = new AnswerStore({ storage, limit: 3 });
   for (const line of ['1', '1', '  ', '', '2', '1', '3', '4']) {
-    store.remember('enter year', line);
+    store.remember('question a', line);
   }
   store.remember('', 'no question');
-  assert.deepEqual(store.earlier('enter year'), ['1', '3', '4']);
-  assert.deepEqual(stored(storage), { 'enter year': ['1', '3', '4'] });
+  assert.deepEqual(store.earlier('question a'), ['1', '3', '4']);
+  assert.deepEqual(stored(storage), { 'question a': ['1', '3', '4'] });
   // A reload reads them back; a damaged or foreign value starts afresh.
-  assert.deepEqual(new AnswerStore({ storage, limit: 3 }).earlier('enter year'), ['1', '3', '4']);
+  assert.deepEqual(new AnswerStore({ storage, limit: 3 }).earlier('question a'), ['1', '3', '4']);
   for (const damaged of ['{', '[1,2]', '"text"', '{"q": "not a list"}', '{"q": [1, "a"]}']) {
     storage.values.set(STORAGE_KEY, damaged);
     const store2 = new AnswerStore({ storage, limit: 3 });
@@ -62,27 +62,27 @@ function twoTabs() {
 test('two tabs answering in turn keep both tabs\' answers', () => {
   const { storage, tabs, tell } = twoTabs();
   for (let i = 0; i < 20; i += 1) {
-    tabs[i % 2].remember('enter day', `${i}`);
+    tabs[i % 2].remember('question c', `${i}`);
     tell(1 - (i % 2));
   }
-  assert.deepEqual(stored(storage)['enter day'], Array.from({ length: 20 }, (_, i) => `${i}`));
-  assert.deepEqual(tabs[0].earlier('enter day'), stored(storage)['enter day']);
+  assert.deepEqual(stored(storage)['question c'], Array.from({ length: 20 }, (_, i) => `${i}`));
+  assert.deepEqual(tabs[0].earlier('question c'), stored(storage)['question c']);
 });
 
 test('a write that crosses another tab\'s is mended when that tab is told of it', () => {
   const { storage, tabs, tell } = twoTabs();
   // Both tabs read the same stored state; the second one's write lands last and, in a browser
   // without a storage mutex, could carry its stale read: here it overwrites the first's.
-  tabs[0].remember('enter month', '6');
+  tabs[0].remember('question b', '6');
   const before = JSON.stringify({});
   storage.values.set(STORAGE_KEY, before);
   tabs[1].answers = {};
-  tabs[1].remember('enter month', '7');
-  assert.deepEqual(stored(storage)['enter month'], ['7']);
+  tabs[1].remember('question b', '7');
+  assert.deepEqual(stored(storage)['question b'], ['7']);
   tell(0); // the first tab hears of the second's write and stores its own answer again
-  assert.deepEqual(stored(storage)['enter month'].sort(), ['6', '7']);
+  assert.deepEqual(stored(storage)['question b'].sort(), ['6', '7']);
   tell(1);
-  assert.deepEqual(tabs[1].earlier('enter month').sort(), ['6', '7']);
+  assert.deepEqual(tabs[1].earlier('question b').sort(), ['6', '7']);
 });
 
 test('forgetting in one tab is not undone by the other', () => {
