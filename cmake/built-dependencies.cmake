@@ -5,12 +5,24 @@
 # Included by a toolchain file, which then calls varnosk_built_dependencies(TARGET STAGE).
 cmake_path(GET CMAKE_CURRENT_LIST_DIR PARENT_PATH varnosk_source_dir)
 
+# Stops the configuring with the one line that names the set-up command. A toolchain file is
+# read before the generator has found its build program; CMake would go on to report that as
+# missing too (CMAKE_MAKE_PROGRAM), which points the wrong way, so the program is looked for first.
+#   varnosk_setup_needed(TEXT...)      (the parts of the line, joined)
+macro(varnosk_setup_needed)
+  if(NOT CMAKE_MAKE_PROGRAM)
+    find_program(CMAKE_MAKE_PROGRAM NAMES make gmake ninja)
+  endif()
+  string(CONCAT varnosk_setup_line ${ARGN})
+  message(FATAL_ERROR "${varnosk_setup_line}")
+endmacro()
+
 macro(varnosk_built_dependencies target stage)
   if(NOT VARNOSK_DEPS_PREFIX)
     # scripts/deps.sh writes .complete last and keeps one folder per target.
     file(GLOB varnosk_deps_stamps ${varnosk_source_dir}/build/deps/${target}-gmp*/.complete)
     if(NOT varnosk_deps_stamps)
-      message(FATAL_ERROR "GMP and MPFR for ${target} are not built: run scripts/setup.sh ${stage}")
+      varnosk_setup_needed("GMP and MPFR for ${target} are not built: run scripts/setup.sh ${stage}")
     endif()
     list(SORT varnosk_deps_stamps)
     list(GET varnosk_deps_stamps -1 varnosk_deps_stamp)
@@ -31,6 +43,6 @@ endmacro()
 function(varnosk_require_program variable name stage)
   find_program(${variable} ${name})
   if(NOT ${variable})
-    message(FATAL_ERROR "${name} is not installed: run scripts/setup.sh ${stage}")
+    varnosk_setup_needed("${name} is not installed: run scripts/setup.sh ${stage}")
   endif()
 endfunction()

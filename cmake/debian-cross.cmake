@@ -12,7 +12,7 @@ set(CMAKE_CXX_COMPILER ${VARNOSK_CROSS_CXX})
 set(CMAKE_LIBRARY_ARCHITECTURE ${varnosk_target_triplet})
 
 # Where multiarch cannot install a target's libraries beside the machine's own (their C library
-# lags behind the machine's, and multiarch wants one version of both), scripts/common.sh unpacks
+# lags behind the machine's, and multiarch wants one version of both), scripts/setup.sh unpacks
 # the packages into build/sysroot/<triplet> instead; the search looks there as well.
 # scripts/setup.sh does either; here the headers are only looked for.
 set(varnosk_unpacked_root ${CMAKE_CURRENT_LIST_DIR}/../build/sysroot/${varnosk_target_triplet})
@@ -33,8 +33,8 @@ endif()
 
 if(NOT EXISTS /usr/include/${varnosk_target_triplet}/gmp.h
    AND NOT EXISTS ${varnosk_unpacked_root}/usr/include/${varnosk_target_triplet}/gmp.h)
-  message(FATAL_ERROR "the ${varnosk_debian_architecture} libraries are not installed: "
-                      "run scripts/setup.sh ${varnosk_setup_stage}")
+  varnosk_setup_needed("the ${varnosk_debian_architecture} libraries are not installed: "
+                       "run scripts/setup.sh ${varnosk_setup_stage}")
 endif()
 
 # Host programs come from the host; libraries, headers and packages only from the target's.

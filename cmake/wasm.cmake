@@ -7,7 +7,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/built-dependencies.cmake)
 # node of this age fails at start-up on the fetch that emscripten's loader probes for.
 varnosk_require_program(VARNOSK_NODE node web)
 if(NOT EXISTS /usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
-  message(FATAL_ERROR "emscripten is not installed: run scripts/setup.sh web")
+  varnosk_setup_needed("emscripten is not installed: run scripts/setup.sh web")
 endif()
 # The program is a module that a starter runs: under node, web/node_launcher.js, with the
 # process's own streams (the tests run it so, the program's path its first argument).

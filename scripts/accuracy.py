@@ -402,7 +402,7 @@ the Accuracy block of `README.md`. The test suite runs the same script on
   there because a universal time of exactly 0 is taken as 24 h of the date typed, while the
   planet is always computed for 0 h of that date; at 24 h the sidereal time would belong to the
   next midnight, 0.0657 h (about 1°) of hour angle later.
-- **Every value is parsed and checked.** Each pass must print all its labels and numbers, the
+- **Every value is parsed and checked.** Each pass's record (`--json`) must hold every field, the
   Julian day must be that of the date typed, and standard error may hold nothing but the report
   of an azimuth that is not a number (see the end).
 - **Position on the sky.** PyEphem's astrometric geocentric `a_ra`, `a_dec` after

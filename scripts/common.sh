@@ -66,6 +66,6 @@ reference_program() {
 # summed up its dialogues, from the last ctest run of a build.
 #   comparison_summary BUILD_DIRECTORY
 comparison_summary() {
-    grep -o -E '[0-9]+ dialogues[^(]*\([^)]*\) compared in [0-9]+ s: [0-9]+ differ' \
+    grep -o -E '[0-9]+ dialogues[^(]*\([^)]*\) compared in [0-9]+ s[^:]*: [0-9]+ differ' \
         "$1/Testing/Temporary/LastTest.log" | head -n 1
 }

@@ -92,6 +92,15 @@ def compare(job):
     return seed, text, one, two, [json.loads(line) for line in records.splitlines()]
 
 
+def default_jobs():
+    """The cores this process may run on (taskset), not all the machine's, and no more than
+    VARNOSK_JOBS, which caps the parallel work of every script on a machine shared with other
+    work (ctest hands it on to this comparison from the test command's environment)."""
+    cores = len(os.sched_getaffinity(0))
+    cap = os.environ.get("VARNOSK_JOBS", "")
+    return min(cores, int(cap)) if cap.isdigit() and int(cap) > 0 else cores
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--first", required=True)
@@ -99,8 +108,7 @@ def main():
     parser.add_argument("--count", type=int, default=100000)
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--findings", default="build/compare-backends")
-    # The cores this process may run on (taskset), not all the machine's.
-    parser.add_argument("--jobs", type=int, default=len(os.sched_getaffinity(0)))
+    parser.add_argument("--jobs", type=int, default=default_jobs())
     mode = parser.add_mutually_exclusive_group()
     mode.add_argument("--csv", action="store_const", const=["--csv"], dest="arguments",
                       help="compare the CSV records in place of the transcripts")
@@ -137,7 +145,7 @@ def main():
     shown = " ".join(arguments) or "transcript"
     print(f"{args.count} dialogues, {shown} ({passes} passes; {faults} with an arithmetic fault, "
           f"{domain_reports} with the square root's domain report) compared in "
-          f"{time.monotonic() - started:.0f} s: {differing} differ"
+          f"{time.monotonic() - started:.0f} s by {args.jobs} workers: {differing} differ"
           + (f"; inputs and transcripts in {args.findings}" if differing else ""))
     return 1 if differing else 0
 

@@ -90,10 +90,16 @@ run_test() {
     echo "the web stage passed in $((SECONDS - started)) s (screenshots in build/web-test/)"
 }
 
-# The README's picture of the page: the typical pass's screenshot of a passing test run.
+# The README's picture of the page: the typical pass's screenshot in Chromium of a passing test
+# run, which the browser tests write as build/web-test/<engine>-<test>.png.
 picture() {
     run_test
-    cp "$root/build/web-test/typical_pass.png" "$root/doc/web.png"
+    local shot=$root/build/web-test/chromium-typical_pass.png
+    if [ ! -s "$shot" ]; then
+        echo "web: the test run wrote no ${shot#"$root"/}" >&2
+        exit 1
+    fi
+    cp "$shot" "$root/doc/web.png"
     echo "doc/web.png"
 }
 

@@ -10,6 +10,7 @@
 const childProcess = require('child_process');
 const fs = require('fs');
 const path = require('path');
+const os = require('os');
 const zlib = require('zlib');
 const { startServer, launch, startWebKit } = require('./harness');
 
@@ -125,6 +126,13 @@ async function inChromium(origin) {
     console.log(`   banner shown after ${list(slow.banners)} ms (within 1500)`);
     console.log(`   each answer: written and waiting again at most ${slow.program.toFixed(2)} ms` +
       ` (within 20), taken in by the terminal at most ${slow.shown.toFixed(2)} ms`);
+    // What carries over from one machine's load to another's: throttled against unthrottled in
+    // the same run.
+    const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+    console.log(`   throttled against unthrottled, in this run: the banner ` +
+      `${(median(slow.banners) / median(plain.banners)).toFixed(1)} times as late (medians), an` +
+      ` answer ${(slow.program / plain.program).toFixed(1)} times as long (the slowest); load` +
+      ` average ${os.loadavg()[0].toFixed(1)} on ${os.cpus().length} cores`);
     return plain.banners;
   } finally {
     await browser.close();
