@@ -685,8 +685,7 @@ def main():
             checker.manual(manual)
     if checker.failures:
         print("\n".join(checker.failures))
-        print(f"check_docs: {len(checker.failures)} names in the documents that the tree does "
-              "not have", file=sys.stderr)
+        print(f"{len(checker.failures)} names in the documents that the tree does not have")
         return 1
     kinds = ", ".join(f"{count} {kind}" for kind, count in sorted(checker.counts.items()))
     print(f"{sum(checker.counts.values())} names in {len(documents)} documents exist ({kinds})")

@@ -27,7 +27,7 @@ if ! shellcheck -x "${scripts[@]}"; then
     echo "lint: shellcheck warns" >&2
     exit 1
 fi
-if ! documents=$(python3 scripts/check_docs.py "$root"); then
+if ! documents=$(python3 scripts/check_docs.py "$root" 2>&1); then
     echo "$documents" >&2
     echo "lint: the documents name what the tree does not have" >&2
     exit 1
