@@ -30,11 +30,17 @@ it:
             an environment variable read in the tree (getenv, $NAME, ENV{NAME}, process.env), or
             a CMake cache variable (option, set CACHE, find_*, a preset's cacheVariables, CMAKE_*).
             A name the build only derives (a compile definition, a plain set) fails when given a
-            value or called an option or a choice in its clause.
-  symbol    a name with "::", a snake_case name, "`X` in `path`": the name occurs in the tree
-            outside the documents; in the path named, for the last.
+            value, or when its clause calls it an option or a choice (and says no "not", "no" or
+            "derived").
+  symbol    a name with "::", a snake_case or CamelCase name (the manual's record fields among
+            them), "`X` in `path`": the name occurs in the tree outside the documents (and
+            outside this check and its test); in the path named, for the last.
   option    the program's options (varnosk --x, and the manual's bold -x, --x): in
             app/options.cpp.
+
+In the manual, the bold and italic words are looked at as options, as variables (upper-case with
+"_", $NAME, and the tags of ENVIRONMENT) and as symbols; its prompts, keys and section names are
+left alone.
 
 Anything else (prose in spans, other tools' options, package names) is left alone: a span that
 is not clearly one kind is skipped rather than guessed at. Each failure is one line,
@@ -259,7 +265,6 @@ class Checker:
         self.failures = []
         self.verbose = False
         self.counts = {}
-        self._variables = {}
 
     def fail(self, where, name, what):
         self.failures.append(f"{where}: {name}: {what}")
@@ -333,9 +338,8 @@ class Checker:
             return
         if given == "-D":
             if name not in self.tools.cache_variables:
-                what = ("derived by the build, not a cache variable that -D sets"
-                        if name in self.tree.code_words else "no such CMake cache variable")
-                self.fail(where, name, what)
+                self.fail(where, name, "not a CMake cache variable, so -D sets nothing"
+                          if name in self.tree.code_words else "no such CMake cache variable")
             return
         if name in self.tools.cache_variables or environment.search(self.tree.code_text):
             return

@@ -8,6 +8,7 @@ written into documents of its own, fails exactly on the names that the tree does
 """
 
 import pathlib
+import re
 import shutil
 import subprocess
 import sys
@@ -173,9 +174,8 @@ class CheckDocs(unittest.TestCase):
         status, output, errors = self.check()
         self.assertEqual(status, 1, output + errors)
         failed = {}
-        for line in output.splitlines():
-            document, number, rest = line.split(":", 2)
-            failed.setdefault((document, int(number)), []).append(rest.strip())
+        for document, number, rest in re.findall(r"^([^:\n]+):(\d+): (.*)$", output, re.M):
+            failed.setdefault((document, int(number)), []).append(rest)
         expected_lines = set()
         for index, (case, fails) in enumerate(MARKDOWN_CASES):
             number = 2 * index + 1
@@ -196,6 +196,8 @@ class CheckDocs(unittest.TestCase):
                 self.assertTrue(any(f.startswith(name + ":")
                                     for f in failed.get(("doc/varnosk.1", number), [])), failed)
         self.assertEqual(set(failed) - expected_lines, set(), output)
+        self.assertTrue(output.endswith(f"\n{len(sum(failed.values(), []))} names in the documents "
+                                        "that the tree does not have\n"), output)
 
     def test_names_that_exist_pass_with_a_count_of_their_kinds(self):
         for path in [self.tree / "README.md", *(self.tree / "doc").glob("*.md")]:
