@@ -293,7 +293,9 @@ class Checker:
             return False
         self.count("paths", where, path)
         if "*" in clean:
-            found = any(fnmatch.fnmatchcase(b, clean) for b in self.tree.basenames)
+            # <engine>-typical_pass.png: a tracked file, or what the code writes by that pattern.
+            found = any(fnmatch.fnmatchcase(b, clean) for b in self.tree.basenames) or all(
+                piece in self.tree.code_text for piece in clean.split("*"))
         else:
             found = clean in self.tree.basenames or clean in self.tree.code_text
         if not found:

@@ -30,6 +30,8 @@ MARKDOWN_CASES = [
     ("`cmake/presets/*.yaml`", True),
     ("[testing](no_such_page.md)", True),
     ("`no_such_header.hpp`", True),
+    ("`service_worker.js` and `<engine>-planted_shot.png`, which the build writes", False),
+    ("`<engine>-no_such_picture.png`", True),
     ("`build/nothing/here`, `/usr/share/x`, `~/.local/x`, `bin/varnosk`, `%LOCALAPPDATA%`", False),
     # scripts: the script, its options, the stages of test.sh and setup.sh, web.sh's commands
     ("`./scripts/test.sh soft package` and `./scripts/setup.sh web`", False),
@@ -125,6 +127,9 @@ class CheckDocs(unittest.TestCase):
         cls.folder = tempfile.TemporaryDirectory(prefix="varnosk-docs-")
         cls.tree = pathlib.Path(cls.folder.name)
         copy_tree(cls.tree)
+        # What a test of the copy writes, by a pattern of its name.
+        (cls.tree / "web" / "tests" / "planted_shot.js").write_text(
+            "await page.screenshot({path: `${engine}-planted_shot.png`});\n", encoding="utf-8")
         cls.documents = {p: p.read_text(encoding="utf-8")
                          for p in [cls.tree / "README.md", cls.tree / "doc" / "varnosk.1",
                                    *(cls.tree / "doc").glob("*.md")]}
