@@ -130,17 +130,25 @@ class CheckDocs(unittest.TestCase):
         # What a test of the copy writes, by a pattern of its name.
         (cls.tree / "web" / "tests" / "planted_shot.js").write_text(
             "await page.screenshot({path: `${engine}-planted_shot.png`});\n", encoding="utf-8")
-        cls.documents = {p: p.read_text(encoding="utf-8")
-                         for p in [cls.tree / "README.md", cls.tree / "doc" / "varnosk.1",
-                                   *(cls.tree / "doc").glob("*.md")]}
+        cls.documents = {p: p.read_text(encoding="utf-8") for p in cls.document_paths()}
 
     @classmethod
     def tearDownClass(cls):
         cls.folder.cleanup()
 
-    def tearDown(self):
-        for path in (self.tree / "doc").glob("*.md"):
+    @classmethod
+    def document_paths(cls):
+        """The pages and the manual (doc/varnosk.1, or its source doc/varnosk.1.in) of the copy."""
+        return [p for p in [cls.tree / "README.md", cls.tree / "doc" / "varnosk.1",
+                            cls.tree / "doc" / "varnosk.1.in", *(cls.tree / "doc").glob("*.md")]
+                if p.exists()]
+
+    def remove_documents(self):
+        for path in self.document_paths():
             path.unlink()
+
+    def tearDown(self):
+        self.remove_documents()
         for path, text in self.documents.items():
             path.write_text(text, encoding="utf-8")
 
@@ -170,8 +178,7 @@ class CheckDocs(unittest.TestCase):
                       output)
 
     def test_each_kind_fails_on_what_the_tree_does_not_have(self):
-        for path in [self.tree / "README.md", *(self.tree / "doc").glob("*.md")]:
-            path.unlink()
+        self.remove_documents()
         page = "\n\n".join(case for case, _ in MARKDOWN_CASES) + "\n\n"
         block_start = page.count("\n") + 1
         (self.tree / "doc" / "cases.md").write_text(page + MARKDOWN_BLOCK, encoding="utf-8")
@@ -205,8 +212,7 @@ class CheckDocs(unittest.TestCase):
                                         "that the tree does not have\n"), output)
 
     def test_names_that_exist_pass_with_a_count_of_their_kinds(self):
-        for path in [self.tree / "README.md", *(self.tree / "doc").glob("*.md")]:
-            path.unlink()
+        self.remove_documents()
         (self.tree / "doc" / "varnosk.1").write_text(".B \\-\\-json\n", encoding="utf-8")
         (self.tree / "doc" / "good.md").write_text(
             "".join(case + "\n\n" for case, fails in MARKDOWN_CASES if not fails),
