@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The lint stage of the test command: every C++ source as clang-format writes it (.clang-format),
-# and every shell script without a warning of shellcheck. Fails on the first file that differs,
-# and shows what differs.
+# every shell script without a warning of shellcheck, and every name that the README, doc/ and the
+# manual page give in code (paths, scripts and their options, presets, stages, tests, variables,
+# symbols) in the tree (scripts/check_docs.py). Fails on the first check that fails, and shows
+# what differs or is missing.
 #
 #   scripts/lint.sh [ROOT]      (default: this repository)
 set -euo pipefail
@@ -25,5 +27,11 @@ if ! shellcheck -x "${scripts[@]}"; then
     echo "lint: shellcheck warns" >&2
     exit 1
 fi
+if ! documents=$(python3 scripts/check_docs.py "$root" 2>&1); then
+    echo "$documents" >&2
+    echo "lint: the documents name what the tree does not have" >&2
+    exit 1
+fi
 echo "${#sources[@]} C++ sources as clang-format writes them, ${#scripts[@]} shell scripts" \
     "without a warning of shellcheck"
+echo "$documents"

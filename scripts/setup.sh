@@ -6,6 +6,7 @@
 # CMake only looks, and names this command when something is missing.
 #
 #   scripts/setup.sh [STAGE...]
+#   scripts/setup.sh --list-stages      prints the stages, one a line, and changes nothing
 #
 # The stages are those of scripts/test.sh (default: all of them), and the other commands':
 #   run        the program alone (scripts/run.sh)
@@ -23,6 +24,10 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 test_stages=(layers lint release soft aarch64 armhf s390x sanitizers package fuzz windows web)
 other_stages=(run bench accuracy picture dist)
+if [ "${1:-}" = --list-stages ]; then
+    printf '%s\n' "${test_stages[@]}" "${other_stages[@]}"
+    exit 0
+fi
 
 usage() {
     echo "usage: $0 [STAGE...]; the stages: ${test_stages[*]} ${other_stages[*]}" >&2
@@ -268,7 +273,7 @@ ensure_npm_packages() {
 stage() {
     case $1 in
     layers) ensure_packages python3 ;;
-    lint) ensure_packages clang-format shellcheck ;;
+    lint) ensure_packages clang-format shellcheck python3 cmake ;;
     release | soft | sanitizers) ensure_packages "${test_packages[@]}" ;;
     aarch64) ensure_packages "${test_packages[@]}" && ensure_cross_build arm64 ;;
     armhf) ensure_packages "${test_packages[@]}" && ensure_cross_build armhf ;;

@@ -2,8 +2,8 @@
 # Sets the machine up (scripts/setup.sh), then passes every test, in stages:
 #   layers      every include of the program points down its layers, and only the platform
 #               layer names the operating system (scripts/check_layers.py)
-#   lint        every C++ source as clang-format writes it, every script clean of shellcheck
-#               (scripts/lint.sh)
+#   lint        every C++ source as clang-format writes it, every script clean of shellcheck,
+#               every name in the documents in the tree (scripts/lint.sh, scripts/check_docs.py)
 #   release     a release build (the x87 backend), warnings as errors, every test through ctest
 #   soft        the same on the soft backend (MPFR), which other processors use
 #   aarch64     the aarch64 cross build, its tests under qemu-aarch64, among them generated
@@ -23,6 +23,7 @@
 #               the package, windows and web stages into build/dist/, with SHA256SUMS checked
 #
 #   scripts/test.sh [stage...]      (default: every stage above, in order)
+#   scripts/test.sh --list-stages   prints the stages, one a line, and does nothing else
 #
 # The x87 reference program that the cross builds are compared with is the preset run's build,
 # made once, before the first stage that needs it. Each build stage is a workflow of
@@ -37,6 +38,10 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 default_stages=(layers lint release soft aarch64 armhf s390x sanitizers package fuzz windows web
     dist)
 known_stages=("${default_stages[@]}")
+if [ "${1:-}" = --list-stages ]; then
+    printf '%s\n' "${known_stages[@]}"
+    exit 0
+fi
 stages=("$@")
 [ ${#stages[@]} -eq 0 ] && stages=("${default_stages[@]}")
 for stage in "${stages[@]}"; do
@@ -97,12 +102,12 @@ for stage in "${stages[@]}"; do
         extras+=("the layer check")
         ;;
     lint)
-        echo "== lint: clang-format and shellcheck"
+        echo "== lint: clang-format, shellcheck and the names in the documents"
         if ! report=$("$root/scripts/lint.sh" 2>&1); then
             echo "$report" >&2
             exit 1
         fi
-        echo "   $report"
+        echo "   ${report//$'\n'/$'\n'   }"
         extras+=("the lint")
         ;;
     release)
