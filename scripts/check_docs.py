@@ -691,7 +691,9 @@ def main():
             checker.manual(manual)
     if checker.failures:
         print("\n".join(checker.failures))
-        print(f"{len(checker.failures)} names in the documents that the tree does not have")
+        count = len(checker.failures)
+        print(f"{count} {'name' if count == 1 else 'names'} in the documents that the tree does"
+              " not have")
         return 1
     kinds = ", ".join(f"{count} {kind}" for kind, count in sorted(checker.counts.items()))
     print(f"{sum(checker.counts.values())} names in {len(documents)} documents exist ({kinds})")
