@@ -122,7 +122,7 @@ function drawing(holder) {
     }, svg).textContent = label;
   }
   const side = SIDE;
-  // The ground below the horizon, the sky's half circle from overhead to straight down.
+  // The side view: the ground below the horizon, the sky's half circle from overhead to straight down.
   element('path', {
     d: `M${side.x},${side.y} h${side.radius} a${side.radius},${side.radius} 0 0 1 ` +
       `${-side.radius},${side.radius} z`,
@@ -152,11 +152,12 @@ function drawing(holder) {
   return {
     svg,
     draw({ altitude, azimuth, words }) {
-      // Screen angles: the compass clockwise from up, the side view upward from the horizon.
-      const place = (mark, sine, cosine, text) => {
+      // A mark's tip at the rim, its place given as the parts of the radius rightward and up:
+      // the compass turns clockwise from up, the side view upward from the horizon.
+      const place = (mark, rightward, up, text) => {
         const { at } = mark;
-        const tipX = round(at.x + at.radius * sine);
-        const tipY = round(at.y - at.radius * cosine);
+        const tipX = round(at.x + at.radius * rightward);
+        const tipY = round(at.y - at.radius * up);
         mark.needle.setAttribute('x2', tipX);
         mark.needle.setAttribute('y2', tipY);
         mark.tip.setAttribute('cx', tipX);

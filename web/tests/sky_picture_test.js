@@ -289,8 +289,10 @@ async function check(page) {
   }
   if (failed) {
     console.log(`FAIL ${engine} sky_picture: ${failed.message}`);
+    console.log(`browser tests (${engine}, where to look): failed`);
     process.exit(1);
   }
+  console.log(`browser tests (${engine}, where to look): passed`);
 })().catch((error) => {
   console.error(`sky picture test (${engine}): ${error.stack || error}`);
   process.exit(1);
