@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "app/announcing_device.hpp"
 #include "console/console.hpp"
 #include "console/plain_device.hpp"
 #include "console/terminal_device.hpp"
@@ -21,14 +22,15 @@ std::unique_ptr<console::Device> device_for(int output_descriptor, int error_des
 
 /// The device for standard output and standard error, and standard input: through the line
 /// editor, with the earlier answers, when a person is at the terminal (both standard input and
-/// standard output are one, and libedit can be loaded), else as it comes.
+/// standard output are one, and libedit can be loaded), else as it comes. The results of each
+/// pass are told to the reader of standard output (only a browser's page listens).
 class ProcessConsole {
   public:
     ProcessConsole();
     ProcessConsole(const ProcessConsole&) = delete;
     ProcessConsole& operator=(const ProcessConsole&) = delete;
 
-    [[nodiscard]] console::Device& device() { return *device_; }
+    [[nodiscard]] console::Device& device() { return announcing_; }
     [[nodiscard]] console::InputSource& input() {
         return editor_ ? static_cast<console::InputSource&>(*editor_) : descriptor_input_;
     }
@@ -37,6 +39,8 @@ class ProcessConsole {
     // The editor goes first at the end: it puts the terminal's settings back before the device
     // resets the colours.
     std::unique_ptr<console::Device> device_;
+    DescriptorListener listener_;
+    AnnouncingDevice announcing_;
     console::DescriptorInput descriptor_input_;
     std::unique_ptr<editing::LineEditor> editor_;
 };

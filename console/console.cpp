@@ -45,6 +45,7 @@ void say_converted(Console& console, std::string_view format, std::string_view n
 Console::Console(Device& device, InputSource& input, std::uint8_t initial_attribute)
     : device_(device),
       keeps_values_(device.keeps_values()),
+      takes_values_(keeps_values_ || device.watches_values()),
       input_(input, [&device] { device.flush(); }),
       attribute_(static_cast<std::uint8_t>(initial_attribute & 0x7F)) {}
 
@@ -94,28 +95,30 @@ void say(std::string_view format, numeric::Real32 value) {
 void say(const Result& result, std::int16_t value) {
     Console& console = active_console();
     const NumberText digits = integer_text(value);
-    if (console.keeps_values()) {
+    if (!console.keeps_values()) {
+        put_converted(console, result.before, digits.view(), result.after);
+    }
+    if (console.takes_values()) {
         console.device().put_value(
             {result.field, FieldValue::Kind::printed, {}, value, digits.view()});
-    } else {
-        put_converted(console, result.before, digits.view(), result.after);
     }
 }
 
 void say(const Result& result, numeric::Real32 value) {
     Console& console = active_console();
     const NumberText digits = fixed_text(value.widened(), result.precision);
-    if (console.keeps_values()) {
+    if (!console.keeps_values()) {
+        put_converted(console, result.before, digits.view(), result.after);
+    }
+    if (console.takes_values()) {
         console.device().put_value(
             {result.field, FieldValue::Kind::printed, value, 0, digits.view()});
-    } else {
-        put_converted(console, result.before, digits.view(), result.after);
     }
 }
 
 void keep_result(numeric::Real32 value, FieldId field) {
     Console& console = active_console();
-    if (console.keeps_values()) {
+    if (console.takes_values()) {
         const NumberText digits = fixed_text(value.widened(), 6);
         console.device().put_value({field, FieldValue::Kind::printed, value, 0, digits.view()});
     }
@@ -123,21 +126,21 @@ void keep_result(numeric::Real32 value, FieldId field) {
 
 void keep_name(std::string_view name, FieldId field) {
     Console& console = active_console();
-    if (console.keeps_values()) {
+    if (console.takes_values()) {
         console.device().put_value({field, FieldValue::Kind::name, {}, 0, name});
     }
 }
 
 void begin_pass() {
     Console& console = active_console();
-    if (console.keeps_values()) {
+    if (console.takes_values()) {
         console.device().begin_pass();
     }
 }
 
 void end_pass() {
     Console& console = active_console();
-    if (console.keeps_values()) {
+    if (console.takes_values()) {
         console.device().end_pass();
     }
 }
@@ -149,7 +152,7 @@ ReadResult ask_answer(const Question& question, std::size_t answer, numeric::Rea
     skip_white_space(input);
     // A read that faults throws here, before its field is handed on.
     const ReadResult result = read_real32(input, target);
-    if (answer < question.answer_count && console.keeps_values()) {
+    if (answer < question.answer_count && console.takes_values()) {
         console.device().put_value(
             {question.fields[answer], FieldValue::Kind::real_answer, target, 0, {}});
     }
@@ -162,7 +165,7 @@ ReadResult ask_answer(const Question& question, std::size_t answer, std::int16_t
     input.set_question(question.key);
     skip_white_space(input);
     const ReadResult result = read_int16(input, target);
-    if (answer < question.answer_count && console.keeps_values()) {
+    if (answer < question.answer_count && console.takes_values()) {
         console.device().put_value(
             {question.fields[answer], FieldValue::Kind::integer_answer, {}, target, {}});
     }

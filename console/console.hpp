@@ -36,7 +36,7 @@ class WriteFailure : public std::exception {
 /// the console hands them on to the device without knowing them.
 using FieldId = std::uint8_t;
 
-/// One value of a pass, handed to a device that keeps values: an answer as a read stored it
+/// One value of a pass, handed to a device that takes values: an answer as a read stored it
 /// (or as its field kept it when nothing was read), a result with the digits that the
 /// transcript prints, or a name.
 struct FieldValue {
@@ -133,6 +133,9 @@ class Device {
     /// of the dialogue's text: say then hands it no text. Asked once, when a console is made
     /// with it.
     [[nodiscard]] virtual bool keeps_values() const { return false; }
+    /// Whether the device takes the values of a pass as well as the dialogue's text, which it
+    /// is handed first. Asked once, when a console is made with it.
+    [[nodiscard]] virtual bool watches_values() const { return false; }
     /// A value of the pass: an answer stored, a result printed, a name.
     virtual void put_value(const FieldValue& /*value*/) {}
     /// A pass of the dialogue begins: its first question is next.
@@ -159,10 +162,13 @@ class Console {
     void set_attribute(std::uint8_t attribute) { attribute_ = attribute; }
     /// The device's keeps_values, asked once.
     [[nodiscard]] bool keeps_values() const { return keeps_values_; }
+    /// Whether the device takes the values of a pass: it keeps them or watches them.
+    [[nodiscard]] bool takes_values() const { return takes_values_; }
 
   private:
     Device& device_;
     bool keeps_values_;
+    bool takes_values_;
     InputBuffer input_;
     std::uint8_t attribute_;
 };
@@ -190,7 +196,7 @@ void say(std::string_view format, std::int16_t value);
 /// Writes a format with one "%f", "%.2f" or "%.0f" conversion of the value widened exactly.
 void say(std::string_view format, numeric::Real32 value);
 
-/// Says a result: the number as its format converts it; a device that keeps values gets it
+/// Says a result: the number as its format converts it; a device that takes values gets it
 /// with its field and the digits printed.
 void say(const Result& result, std::int16_t value);
 void say(const Result& result, numeric::Real32 value);
@@ -200,10 +206,10 @@ inline void say(const Question& question) {
     say(question.line);
 }
 
-/// Hands a result that the transcript does not show to a device that keeps values, with the
+/// Hands a result that the transcript does not show to a device that takes values, with the
 /// digits of "%f".
 void keep_result(numeric::Real32 value, FieldId field);
-/// Hands a name (a word, not a number) to a device that keeps values.
+/// Hands a name (a word, not a number) to a device that takes values.
 void keep_name(std::string_view name, FieldId field);
 
 template <typename Field>
@@ -217,13 +223,14 @@ void keep(std::string_view name, Field field) {
     keep_name(name, static_cast<FieldId>(field));
 }
 
-/// A pass begins, and ends: the device that keeps values makes one record of each.
+/// A pass begins, and ends: a device that keeps values makes one record of each, one that
+/// watches them is told.
 void begin_pass();
 void end_pass();
 
 /// Reads answer number `answer` of a question: one number by "%f" (after optional white space)
 /// into a stored real. A line editor files the line under the question's key. The value that
-/// the field then holds, stored or kept, goes to a device that keeps values; a read that
+/// the field then holds, stored or kept, goes to a device that takes values; a read that
 /// faults hands none, and neither does an answer of a question without fields.
 ReadResult ask_answer(const Question& question, std::size_t answer, numeric::Real32& target);
 /// The same by "%d" into a 16-bit field.

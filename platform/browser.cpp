@@ -18,6 +18,10 @@ int varnosk_host_write(int descriptor, const char* bytes, std::size_t size);
 int varnosk_host_read(int descriptor, char* buffer, std::size_t size);
 int varnosk_host_is_terminal(int descriptor);
 void varnosk_host_question(int descriptor, const char* question, std::size_t size);
+// begins is 1 when a pass begins, 0 when it has ended.
+void varnosk_host_pass(int descriptor, int begins);
+void varnosk_host_result(int descriptor, const char* field, std::size_t field_size,
+                         const char* text, std::size_t text_size);
 }
 
 namespace varnosk::platform {
@@ -108,6 +112,14 @@ const char* terminal_kind(int /*descriptor*/) {
 
 void announce_question(int descriptor, std::string_view question) {
     varnosk_host_question(descriptor, question.data(), question.size());
+}
+
+void announce_pass(int descriptor, PassMark mark) {
+    varnosk_host_pass(descriptor, mark == PassMark::begins ? 1 : 0);
+}
+
+void announce_result(int descriptor, std::string_view field, std::string_view text) {
+    varnosk_host_result(descriptor, field.data(), field.size(), text.data(), text.size());
 }
 
 // ---- The terminal's settings: the page's terminal has none to keep ----

@@ -6,6 +6,10 @@
 //   read(descriptor, size)    at most size bytes as a Uint8Array (empty: the end of input),
 //                             "interrupt" for the break key, or a Promise of either
 //   question(text)            the question that the next line read answers
+//   pass(event)               optional: "begins" when a pass begins, "ends" when it has
+//                             ended (by its last result or by a fault)
+//   result(field, text)       optional: a result of the pass under way, its field's name as
+//                             the records name it and its digits as printed, or a name
 // A read that has to wait unwinds the program through Asyncify and resumes it with the bytes.
 // The program's exit status then reaches the host through exit(), as it would without waits.
 
@@ -20,6 +24,18 @@ mergeInto(LibraryManager.library, {
 
   varnosk_host_question: function (descriptor, text, size) {
     Module.varnoskHost.question(UTF8ToString(text, size));
+  },
+
+  varnosk_host_pass: function (descriptor, begins) {
+    if (Module.varnoskHost.pass) {
+      Module.varnoskHost.pass(begins ? 'begins' : 'ends');
+    }
+  },
+
+  varnosk_host_result: function (descriptor, field, fieldSize, text, textSize) {
+    if (Module.varnoskHost.result) {
+      Module.varnoskHost.result(UTF8ToString(field, fieldSize), UTF8ToString(text, textSize));
+    }
   },
 
   varnosk_host_read__deps: ['$Asyncify', 'exit'],

@@ -71,6 +71,11 @@ browser_tests() {
     done
     (cd "$root/web" && xvfb-run -a node tests/webkit_test.js "$site" "$references" "$native") ||
         failed+=(webkit)
+    # Where to look: the picture of a pass's direction, in each engine.
+    for engine in chromium firefox webkit; do
+        (cd "$root/web" && xvfb-run -a node tests/sky_picture_test.js "$engine" "$site" "$native") ||
+            failed+=("$engine (where to look)")
+    done
     if [ ${#failed[@]} -gt 0 ]; then
         echo "the browser tests failed in: ${failed[*]}" >&2
         return 1

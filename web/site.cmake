@@ -49,6 +49,7 @@ add_custom_command(
 set(varnosk_page_sources
   main.js line_editor.js answer_store.js terminal_host.js transcript.js theme.js scaling.js
   settings.js page.css manifest.json icon-192.png icon-512.png)
+list(APPEND varnosk_page_sources sky_picture.js)
 list(TRANSFORM varnosk_page_sources PREPEND ${varnosk_web}/site/)
 
 set(varnosk_site_files

@@ -9,6 +9,7 @@ import { pageStorage, storedSwitch } from './settings.js';
 import { terminalHost } from './terminal_host.js';
 import { terminalTheme } from './theme.js';
 import { runTranscript } from './transcript.js';
+import { skyPicture } from './sky_picture.js';
 
 const COLUMNS = 80;
 const ROWS = 25;
@@ -116,6 +117,8 @@ function start() {
   const run = terminalHost({ terminal, columns: COLUMNS, store, page });
   page.waiting = run.waiting;
   run.host.failed = (error) => fail(`varnosk stopped with an error: ${error}`);
+  // Where to look, from the results that the program tells of each pass.
+  Object.assign(run.host, skyPicture(document.getElementById('sky-picture')));
 
   const wasmModule = (async () => {
     const response = await fetch('varnosk.wasm');

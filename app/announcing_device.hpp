@@ -1,0 +1,62 @@
+// The results of each pass told to whoever shows the console, beside the dialogue's text: the
+// browser's page draws from them where in the sky to look.
+#pragma once
+
+#include <string_view>
+
+#include "console/console.hpp"
+
+namespace varnosk::app {
+
+/// Who is told what each pass found.
+class PassListener {
+  public:
+    virtual ~PassListener() = default;
+    virtual void pass_begins() = 0;
+    /// A result printed or kept, or a name (the planet, a fault's kind): its field's name as the
+    /// records name it, and its text.
+    virtual void result(std::string_view field, std::string_view text) = 0;
+    /// The pass has ended, by its last result or by a fault.
+    virtual void pass_ends() = 0;
+};
+
+/// The reader of a descriptor, told through the platform (platform::announce_pass and
+/// announce_result): in a browser, the page.
+class DescriptorListener : public PassListener {
+  public:
+    explicit DescriptorListener(int descriptor) : descriptor_(descriptor) {}
+    void pass_begins() override;
+    void result(std::string_view field, std::string_view text) override;
+    void pass_ends() override;
+
+  private:
+    int descriptor_;
+};
+
+/// Shows everything through the inner device, unchanged, and tells the listener the results of
+/// each pass as the console hands them on; the answers are not told (the reader typed them).
+class AnnouncingDevice : public console::Device {
+  public:
+    AnnouncingDevice(console::Device& inner, PassListener& listener)
+        : inner_(inner), listener_(listener) {}
+
+    void put_text(std::string_view text, std::uint8_t attribute) override {
+        inner_.put_text(text, attribute);
+    }
+    void clear(std::uint8_t attribute) override { inner_.clear(attribute); }
+    void standard_output(std::string_view bytes) override { inner_.standard_output(bytes); }
+    void standard_error(std::string_view bytes) override { inner_.standard_error(bytes); }
+    void flush() override { inner_.flush(); }
+    void finish() override { inner_.finish(); }
+    void echo_input(std::string_view line) override { inner_.echo_input(line); }
+    [[nodiscard]] bool watches_values() const override { return true; }
+    void put_value(const console::FieldValue& value) override;
+    void begin_pass() override { listener_.pass_begins(); }
+    void end_pass() override { listener_.pass_ends(); }
+
+  private:
+    console::Device& inner_;
+    PassListener& listener_;
+};
+
+}  // namespace varnosk::app

@@ -1,0 +1,299 @@
+// Where to look, in a real browser: after the typical pass the picture's text alternative and
+// its marks give the altitude and azimuth of the native program's record of the same pass; the
+// next pass hides it while it runs, a pass ended by a fault shows none, and so does a new run
+// whose pass faults (web/tests/fault.in). axe-core finds nothing with the picture shown in the
+// day palette; in night vision every colour of the picture is red or black. Screenshots in
+// build/web-test/ENGINE-sky_picture_day.png and ENGINE-sky_picture_night.png.
+//
+//   node web/tests/sky_picture_test.js chromium|firefox SITE_DIR NATIVE_PROGRAM
+//   xvfb-run -a node web/tests/sky_picture_test.js webkit SITE_DIR NATIVE_PROGRAM
+'use strict';
+
+const childProcess = require('child_process');
+const fs = require('fs');
+const path = require('path');
+const { startServer, startTrap, launch, startWebKit } = require('./harness');
+
+const [engine, siteDir, nativeProgram] = process.argv.slice(2);
+const root = path.resolve(__dirname, '..', '..');
+const shots = path.join(root, 'build', 'web-test');
+const STEP_MS = 10000;
+const readLines = (file) => fs.readFileSync(file, 'utf8').replace(/\n$/, '').split('\n');
+const typical = readLines(path.join(root, 'tests', 'transcripts', 'typical_pass.in'));
+const fault = readLines(path.join(__dirname, 'fault.in'));
+
+// The altitude and azimuth of the typical pass as the native program records them, in the
+// digits that its transcript prints.
+function nativeDirection() {
+  const record = childProcess.execFileSync(nativeProgram, ['--json'],
+    { input: `${typical.join('\n')}\n`, encoding: 'utf8' }).split('\n')[0];
+  const field = (name) => new RegExp(`"${name}":(-?[0-9.]+)[,}]`).exec(record)[1];
+  return { altitude: field('altitude_degrees'), azimuth: field('azimuth_degrees') };
+}
+
+// One browser page behind the same few calls, whichever way the engine is driven.
+async function puppeteerPage(browser, origin) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  const problems = [];
+  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
+  page.on('console', (message) => {
+    if (message.type() === 'error') {
+      problems.push(`console error: ${message.text()}`);
+    }
+  });
+  await page.setViewport({ width: 1000, height: 1000 });
+  return {
+    problems,
+    open: () => page.goto(`${origin}/index.html`),
+    evaluate: (script, ...args) => page.evaluate(script, ...args),
+    typeLine: async (text) => {
+      await page.keyboard.type(text);
+      await page.keyboard.press('Enter');
+    },
+    click: (selector) => page.click(selector),
+    shot: (file) => page.screenshot({ path: file }),
+    close: () => context.close(),
+  };
+}
+
+async function webkitPage(webkit, origin) {
+  const { Key } = require('selenium-webdriver');
+  const driver = await webkit.session();
+  await driver.manage().window().setRect({ width: 1000, height: 1000 });
+  return {
+    problems: [],
+    open: () => driver.get(`${origin}/index.html`),
+    // Each script a function, its result (or its promise's) handed back.
+    evaluate: (script, ...args) => driver.executeAsyncScript(
+      `const done = arguments[arguments.length - 1];
+      Promise.resolve((${script}).apply(null, Array.prototype.slice.call(arguments, 0, -1)))
+        .then(done, (error) => done({ failed: String(error) }));`, ...args),
+    typeLine: (text) => driver.actions().sendKeys(text, Key.ENTER).perform(),
+    click: (selector) => driver.executeScript(`document.querySelector('${selector}').click();`),
+    shot: async (file) => {
+      await driver.executeAsyncScript('const done = arguments[arguments.length - 1];' +
+        'requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 50)));');
+      fs.writeFileSync(file, await driver.takeScreenshot(), 'base64');
+    },
+    close: () => driver.quit(),
+  };
+}
+
+async function until(page, script, what, ...args) {
+  const deadline = Date.now() + STEP_MS;
+  for (;;) {
+    if (await page.evaluate(script, ...args)) {
+      return;
+    }
+    if (Date.now() > deadline) {
+      throw new Error(`timed out waiting for ${what}`);
+    }
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+}
+
+const waiting = (page) =>
+  until(page, () => !!window.varnoskPage && window.varnoskPage.waiting(), 'the program to ask');
+
+async function answer(page, answers) {
+  for (const line of answers) {
+    await waiting(page);
+    await page.typeLine(line);
+  }
+  await waiting(page);
+}
+
+const screenHas = (page, text) => until(page, (wanted) => {
+  const buffer = window.varnoskPage.terminal.buffer.active;
+  for (let y = 0; y < buffer.length; y += 1) {
+    if (buffer.getLine(y).translateToString().includes(wanted)) {
+      return true;
+    }
+  }
+  return false;
+}, `"${text}" on the screen`, text);
+
+// What the page shows of the picture: whether it is shown, its text alternative, and the
+// bearings of its two marks as drawn (the compass's clockwise from up, the side view's upward
+// from the horizon), in degrees.
+const picture = (page) => page.evaluate(() => {
+  const figure = document.getElementById('sky-picture');
+  const svg = figure.querySelector('svg');
+  if (figure.hidden || !svg) {
+    return { shown: !figure.hidden && figure.getBoundingClientRect().height > 0 };
+  }
+  // In the picture's own units, the shapes without their strokes.
+  const centre = (element) => {
+    const box = element.getBBox();
+    return [box.x + box.width / 2, box.y + box.height / 2];
+  };
+  const [cx, cy] = centre(svg.querySelector('circle.sky-frame'));
+  const [ax, ay] = centre(svg.querySelector('[data-mark=azimuth]'));
+  const arc = svg.querySelectorAll('path.sky-frame')[0].getBBox();
+  const [sx, sy] = [arc.x, arc.y + arc.height / 2];
+  const [hx, hy] = centre(svg.querySelector('[data-mark=altitude]'));
+  const degrees = (radians) => (radians * 180) / Math.PI;
+  return {
+    shown: figure.getBoundingClientRect().height > 0,
+    label: svg.getAttribute('aria-label'),
+    role: svg.getAttribute('role'),
+    bearing: (degrees(Math.atan2(ax - cx, cy - ay)) + 360) % 360,
+    elevation: degrees(Math.atan2(sy - hy, hx - sx)),
+  };
+});
+
+async function axe(page) {
+  const source = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
+  await page.evaluate((text) => {
+    (0, eval)(text); // eslint-disable-line no-eval
+    return true;
+  }, source);
+  const found = await page.evaluate(async () => (await window.axe.run(document)).violations
+    .map((v) => `${v.id}: ${v.nodes.slice(0, 3).map((n) => n.target.join(' ')).join(', ')}`));
+  if (!Array.isArray(found) || found.length > 0) {
+    throw new Error(`axe-core with the picture shown: ${JSON.stringify(found)}`);
+  }
+}
+
+// Every colour that the picture paints, in night vision: each red on black, or nothing.
+const nightColours = (page) => page.evaluate(() => {
+  const svg = document.querySelector('#sky-picture svg');
+  const colours = [];
+  for (const part of [svg, ...svg.querySelectorAll('*')]) {
+    const style = getComputedStyle(part);
+    for (const property of ['fill', 'stroke', 'color', 'background-color']) {
+      colours.push(`${part.tagName}.${part.getAttribute('class') || ''} ${property} ` +
+        style.getPropertyValue(property));
+    }
+  }
+  return colours;
+});
+
+async function check(page) {
+  const want = nativeDirection();
+  await page.open();
+  await waiting(page);
+  if ((await picture(page)).shown) {
+    throw new Error('the picture is shown before a pass has ended');
+  }
+  await answer(page, typical.slice(0, -1));
+  const shown = await picture(page);
+  // The typical pass points north-east and below the horizon, as its record says.
+  const azimuth = Number(want.azimuth);
+  const altitude = Number(want.altitude);
+  if (!(azimuth > 0 && azimuth < 90 && altitude < 0)) {
+    throw new Error(`the record is not the typical pass's: ${JSON.stringify(want)}`);
+  }
+  // Neither of its digits is near a tie at the tenths.
+  const tenths = (digits) => Math.abs(Number(digits)).toFixed(1);
+  const sentence = `${tenths(want.azimuth)}° east of north, ${tenths(want.altitude)}° below ` +
+    'the horizon';
+  if (!shown.shown || shown.role !== 'img' || shown.label !== sentence) {
+    throw new Error(`the picture says ${JSON.stringify(shown)}, not "${sentence}" ` +
+      `(the record: ${JSON.stringify(want)})`);
+  }
+  // The marks as drawn, to within what the rounding of their places to 0.01 is worth.
+  if (Math.abs(shown.bearing - azimuth) > 0.1 || Math.abs(shown.elevation - altitude) > 0.1) {
+    throw new Error(`the marks point at ${shown.bearing.toFixed(1)}° and ` +
+      `${shown.elevation.toFixed(1)}°, not ${want.azimuth} and ${want.altitude}`);
+  }
+  await axe(page);
+  const scrolled = () => {
+    document.getElementById('sky-picture').scrollIntoView({ block: 'end' });
+    return true;
+  };
+  await page.evaluate(scrolled);
+  await page.shot(path.join(shots, `${engine}-sky_picture_day.png`));
+  await page.click('#night-vision');
+  const colours = await nightColours(page);
+  const stray = colours.filter((said) =>
+    !/ (none|rgba\(0, 0, 0, 0\)|rgb\(\d+, 0, 0\))$/.test(said));
+  await page.evaluate(scrolled);
+  await page.shot(path.join(shots, `${engine}-sky_picture_night.png`));
+  await page.click('#night-vision');
+  await page.evaluate(() => {
+    window.varnoskPage.terminal.focus(); // the keys go to the terminal again
+    return true;
+  });
+  if (stray.length > 0) {
+    throw new Error(`in night vision the picture paints ${stray.slice(0, 4).join('; ')}`);
+  }
+  // Another pass: no direction while it runs, none when its latitude's read faults.
+  await page.typeLine('1');
+  await waiting(page);
+  if ((await picture(page)).shown) {
+    throw new Error('the last pass\'s direction is still shown while the next one runs');
+  }
+  await answer(page, [...typical.slice(0, 8), '2e4932']);
+  await screenHas(page, 'arithmetic fault: overflow');
+  if ((await picture(page)).shown) {
+    throw new Error('a direction is shown after a pass ended by a fault');
+  }
+  // A new run whose first pass faults before either is computed.
+  await page.typeLine('2');
+  await until(page, () => !window.varnoskPage.running, 'the run to end');
+  await page.typeLine('');
+  await until(page, () => window.varnoskPage.runs === 2, 'a new run');
+  await answer(page, fault.slice(0, -1));
+  await screenHas(page, 'no planet has been chosen');
+  if ((await picture(page)).shown) {
+    throw new Error('a direction is shown after the fault pass');
+  }
+  if (page.problems.length > 0) {
+    throw new Error(page.problems.join('\n  '));
+  }
+}
+
+(async () => {
+  fs.mkdirSync(shots, { recursive: true });
+  const server = await startServer(siteDir);
+  const trap = await startTrap();
+  let browser = null;
+  let webkit = null;
+  const timer = setTimeout(() => {
+    console.error(`sky picture test (${engine}): not done after 120 s`);
+    if (webkit) {
+      process.kill(webkit.pid, 'SIGKILL');
+    }
+    browser?.process()?.kill('SIGKILL');
+    process.exit(1);
+  }, 120000);
+  let failed = null;
+  let page = null;
+  try {
+    if (engine === 'webkit') {
+      webkit = await startWebKit(trap.port);
+      page = await webkitPage(webkit, server.origin);
+    } else {
+      browser = await launch(engine, trap.port);
+      page = await puppeteerPage(browser, server.origin);
+    }
+    const started = Date.now();
+    await check(page);
+    console.log(`ok   ${engine} sky_picture (${Date.now() - started} ms): the typical pass's ` +
+      'direction as its record says, none after a fault, 0 axe-core violations, red at night');
+  } catch (error) {
+    failed = error;
+  } finally {
+    await page?.close().catch(() => {});
+    await browser?.close();
+    webkit?.stop();
+    trap.stop();
+    await server.stop();
+    clearTimeout(timer);
+  }
+  const away = trap.hits.filter((hit) => !/update\.googleapis\.com/.test(hit));
+  if (!failed && away.length > 0) {
+    failed = new Error(`requests to other hosts: ${[...new Set(away)].slice(0, 5).join(', ')}`);
+  }
+  if (failed) {
+    console.log(`FAIL ${engine} sky_picture: ${failed.message}`);
+    console.log(`browser tests (${engine}, where to look): failed`);
+    process.exit(1);
+  }
+  console.log(`browser tests (${engine}, where to look): passed`);
+})().catch((error) => {
+  console.error(`sky picture test (${engine}): ${error.stack || error}`);
+  process.exit(1);
+});
