@@ -1,23 +1,29 @@
-// The page: varnosk's WebAssembly module in an 80x25 terminal (xterm.js). It puts together the
-// terminal and its colours (theme.js), its size (scaling.js), the earlier answers
-// (answer_store.js), the host of a run (terminal_host.js, with the line editor) and the
-// reader's switches (settings.js), then starts a run; a new one starts on Enter after the end.
-import { answersPerQuestion, colourNumbers, sgrForeground } from './program.js';
+// The page: varnosk's WebAssembly module in a terminal (xterm.js) of at most 80x25 cells. It
+// puts together the terminal and its colours (theme.js), its size (scaling.js), the earlier
+// answers (answer_store.js), the host of a run (terminal_host.js, with the line editor), the
+// answer bar under the terminal (answer_bar.js) and the reader's switches (settings.js), then
+// starts a run; a new one starts on Enter after the end.
+import {
+  answersPerQuestion, clockTimeQuestion, colourNumbers, sgrForeground,
+} from './program.js';
 import { AnswerStore, STORAGE_KEY } from './answer_store.js';
-import { fitTerminal, narrowPortrait } from './scaling.js';
+import { answerBar, deviceClock } from './answer_bar.js';
+import { fitTerminal, keepInView, MOST_COLUMNS, MOST_ROWS } from './scaling.js';
 import { pageStorage, storedSwitch } from './settings.js';
 import { terminalHost } from './terminal_host.js';
 import { terminalTheme } from './theme.js';
 import { runTranscript } from './transcript.js';
 
-const COLUMNS = 80;
-const ROWS = 25;
 const statusLine = document.getElementById('status');
 const notices = new Set();
 
 // What the tests and the benchmark read of the page: the runs so far, how long each answer
-// took, whether the program waits for a line with nothing typed ahead.
-const page = { failure: null, runs: 0, running: false, timings: [], waiting: () => false };
+// took, whether the program waits for a line with nothing typed ahead, the lines handed to the
+// program in this run; and the clock that the Now key reads.
+const page = {
+  failure: null, runs: 0, running: false, timings: [], waiting: () => false, lines: [],
+  clock: deviceClock,
+};
 window.varnoskPage = page;
 
 function fail(text) {
@@ -49,10 +55,11 @@ function start() {
   const nightVision = storedSwitch(storage, 'varnosk.nightVision');
 
   const terminal = new Terminal({
-    cols: COLUMNS,
-    rows: ROWS,
+    cols: MOST_COLUMNS,
+    rows: MOST_ROWS,
     cursorBlink: true,
-    scrollback: 0,
+    // What a smaller terminal pushes off its top stays there, and comes back when it grows.
+    scrollback: 1000,
     fontFamily: '"DejaVu Sans Mono", "Liberation Mono", Menlo, Consolas, monospace',
     fontSize: 16,
     screenReaderMode: screenReader.on,
@@ -62,20 +69,83 @@ function start() {
   terminal.open(holder);
   page.terminal = terminal;
 
+  // ---- The earlier answers ----
+  const store = new AnswerStore({
+    storage,
+    limit: answersPerQuestion,
+    refused: () =>
+      notice('This browser does not let the page keep the answers: earlier answers will not' +
+        ' be kept after this visit.'),
+  });
+  page.store = store;
+  window.addEventListener('storage', (event) => {
+    if (event.storageArea === storage && (event.key === null || event.key === STORAGE_KEY)) {
+      store.changed(event.newValue === null); // another tab wrote
+    }
+  });
+
+  // ---- A run, and the answer bar ----
+  let bar = null;
+  const run = terminalHost({ terminal, store, page, asked: (question) => bar?.asked(question) });
+  page.waiting = run.waiting;
+  run.host.failed = (error) => fail(`varnosk stopped with an error: ${error}`);
+  bar = answerBar({
+    run, store, clockTimeQuestion,
+    running: () => page.running,
+    startRun: () => {
+      if (page.failure === null) {
+        runOnce();
+      }
+    },
+    focusTerminal: () => terminal.focus(),
+    clock: () => page.clock(),
+  });
+  bar.asked('');
+  document.getElementById('forget').addEventListener('click', async () => {
+    store.forget();
+    notice('The earlier answers are forgotten.');
+    bar.focusInput();
+  });
+
+  // ---- The terminal's size ----
+  const barElement = document.getElementById('answer-bar');
+  let layout = null;
   const fit = () => {
-    page.fontSize = fitTerminal(terminal, holder);
-    if (narrowPortrait()) {
-      notice('Turned sideways, the phone shows the terminal in larger letters.');
+    const before = layout;
+    layout = fitTerminal({ terminal, holder, bar: barElement, resize: run.resize });
+    page.layout = layout;
+    page.fontSize = layout.fontSize;
+    if (!before || ['fontSize', 'columns', 'rows', 'view'].some((key) => before[key] !== layout[key])) {
+      // Once the terminal has its new size.
+      terminal.write('', () => keepInView({ holder, bar: barElement, ...layout }));
     }
   };
-  fit();
   window.addEventListener('resize', fit);
-  holder.addEventListener('click', () => terminal.focus());
+  window.visualViewport?.addEventListener('resize', fit);
+  // Nothing scrolls the terminal's box (a browser bringing its hidden input into view would).
+  holder.addEventListener('scroll', () => holder.scrollTo(0, 0));
+
+  // On a touch screen and in screen-reader mode, the answers are typed into the field: the
+  // terminal's own input then takes no focus (none is shown).
+  const coarse = window.matchMedia('(pointer: coarse)');
+  function useField() {
+    const on = coarse.matches || screenReader.on;
+    const moveFocus = on !== holder.classList.contains('answer-field');
+    holder.classList.toggle('answer-field', on);
+    bar.useField(on);
+    if (moveFocus && layout) {
+      fit();
+      bar.focusInput();
+    }
+  }
+  coarse.addEventListener('change', useField);
+  holder.addEventListener('click', () => bar.focusInput());
 
   // ---- The switches ----
   const switches = [
     ['screen-reader', screenReader, (on) => {
       terminal.options.screenReaderMode = on;
+      useField();
     }],
     ['night-vision', nightVision, (on) => {
       terminal.options.theme = terminalTheme(constants, { night: on });
@@ -92,30 +162,6 @@ function start() {
     });
   }
 
-  // ---- The earlier answers ----
-  const store = new AnswerStore({
-    storage,
-    limit: answersPerQuestion,
-    refused: () =>
-      notice('This browser does not let the page keep the answers: earlier answers will not' +
-        ' be kept after this visit.'),
-  });
-  page.store = store;
-  window.addEventListener('storage', (event) => {
-    if (event.storageArea === storage && (event.key === null || event.key === STORAGE_KEY)) {
-      store.changed(event.newValue === null); // another tab wrote
-    }
-  });
-  document.getElementById('forget').addEventListener('click', async () => {
-    store.forget();
-    notice('The earlier answers are forgotten.');
-    terminal.focus();
-  });
-
-  // ---- A run ----
-  const run = terminalHost({ terminal, columns: COLUMNS, store, page });
-  page.waiting = run.waiting;
-  run.host.failed = (error) => fail(`varnosk stopped with an error: ${error}`);
 
   const wasmModule = (async () => {
     const response = await fetch('varnosk.wasm');
@@ -147,6 +193,7 @@ function start() {
   async function runOnce() {
     page.running = true;
     page.runs += 1;
+    page.lines = [];
     run.started();
     terminal.reset();
     let compiled;
@@ -192,8 +239,9 @@ function start() {
     run.typed(data);
   });
 
+  fit();
   runOnce();
-  terminal.focus();
+  bar.focusInput();
 }
 
 // Offline: the service worker keeps every file of the site and answers from its cache.
