@@ -88,6 +88,23 @@ export function answerBar({ run, store, running, startRun, focusTerminal, clock,
     }
   });
 
+  // Lines pasted at once: each whole line is handed in as Enter would hand it, the part after
+  // the last line end stays in the field (a text field itself would join them into one).
+  field.addEventListener('paste', (event) => {
+    const text = event.clipboardData?.getData('text/plain') ?? '';
+    if (!/[\r\n]/.test(text) || !running()) {
+      return;
+    }
+    event.preventDefault();
+    const { value, selectionStart, selectionEnd } = field;
+    const lines = (value.slice(0, selectionStart) + text).split(/\r\n|\r|\n/);
+    const rest = lines.pop();
+    field.value = rest + value.slice(selectionEnd);
+    field.setSelectionRange(rest.length, rest.length);
+    recall = null;
+    lines.forEach((line) => run.line(line));
+  });
+
   const keys = [
     ['earlier', () => step(-1)],
     ['later', () => step(1)],

@@ -183,11 +183,14 @@ function start() {
     page.running = false;
     page.lastStatus = status;
     run.ended();
-    const column = terminal.buffer.active.cursorX;
-    terminal.write(
-      `\x1b[0m${column > 0 ? '\r\n' : ''}The run has ended (exit status ${status}).` +
-        ' Press Enter to start a new one.'
-    );
+    // On a row of its own, once the terminal has taken in all that was written (a ^C too).
+    terminal.write('', () => {
+      const column = terminal.buffer.active.cursorX;
+      terminal.write(
+        `\x1b[0m${column > 0 ? '\r\n' : ''}The run has ended (exit status ${status}).` +
+          ' Press Enter to start a new one.'
+      );
+    });
   }
 
   async function runOnce() {
