@@ -430,6 +430,21 @@ async function puppeteerTests(origin) {
         throw new Error(`the lines handed in: ${JSON.stringify(lines)}`);
       }
       checkTypicalLines(await page.evaluate(logicalLines), 'screen-reader mode');
+      // Lines pasted into the field: each handed in, the rest left in the field.
+      await page.keyboard.type('1');
+      await page.evaluate(() => {
+        const data = new DataTransfer();
+        data.setData('text/plain', '\n22 0\r\n-5\n19');
+        document.getElementById('answer').dispatchEvent(new ClipboardEvent('paste',
+          { clipboardData: data, bubbles: true, cancelable: true }));
+      });
+      await waitFor(page, () => window.varnoskPage.lines.length === 12 &&
+        window.varnoskPage.waiting(), 'the pasted lines');
+      const pasted = await page.evaluate(() => [...window.varnoskPage.lines.slice(-3),
+        document.getElementById('answer').value]);
+      if (pasted.join('|') !== '1|22 0|-5|19') {
+        throw new Error(`the paste gave ${JSON.stringify(pasted)}`);
+      }
       rows.push(`chromium sequence text without key events (screen-reader mode): ${lines.length}` +
         ' answers handed in as sent');
       await page.browserContext().close();
@@ -474,18 +489,34 @@ async function puppeteerTests(origin) {
       await page.browserContext().close();
     };
 
-    // Now with the device's clock fixed, in a zone of whole hours and in one of +5:30.
-    tests.now_key = async () => {
+  }
+
+  // Now with the clock fixed, in a zone of whole hours and in one of +5:30: in chromium the
+  // device's own (its zone emulated, Date.now fixed), elsewhere the page's clock, in the
+  // terminal with a digit typed first, which gives way.
+  tests.now_key = async () => {
       for (const [zone, answers] of [['Etc/GMT+5', ['22 0', '-5', '1997', '6', '16']],
         ['Asia/Kolkata', ['8 0', '5', '1997', '6', '16']]]) {
-        const page = await open(viewportOf(SIZES[2]), async (fresh) => {
-          await fresh.emulateTimezone(zone);
-          await fresh.evaluateOnNewDocument(() => {
-            const fixed = Date.UTC(1997, 5, 16, 3, 0, 0);
-            Date.now = () => fixed;
+        const minutes = zone === 'Etc/GMT+5' ? -300 : 330;
+        const page = await open(chromium ? viewportOf(SIZES[2]) : { width: 1000, height: 800 },
+          async (fresh) => {
+            if (chromium) {
+              await fresh.emulateTimezone(zone);
+              await fresh.evaluateOnNewDocument(() => {
+                const fixed = Date.UTC(1997, 5, 16, 3, 0, 0);
+                Date.now = () => fixed;
+              });
+            }
           });
-        });
-        await page.tap('#now');
+        if (chromium) {
+          await page.tap('#now');
+        } else {
+          await page.evaluate((zoneMinutes) => {
+            window.varnoskPage.clock = () => ({ timeMs: Date.UTC(1997, 5, 16, 3, 0, 0), zoneMinutes });
+          }, minutes);
+          await page.keyboard.type('9');
+          await page.click('#now');
+        }
         await waitFor(page, () => window.varnoskPage.lines.length === 5 && window.varnoskPage.waiting(),
           'the five answers of Now');
         const lines = await page.evaluate(() => window.varnoskPage.lines);
@@ -498,13 +529,12 @@ async function puppeteerTests(origin) {
         if (!disabled) {
           throw new Error('Now is offered at another question than the clock time');
         }
-        rows.push(`chromium Now in ${zone} at 1997-06-16 03:00 UT: ${lines.join(' / ')};` +
+        rows.push(`${engine} Now in ${chromium ? zone : `zone ${minutes} min (the page's clock)`} at 1997-06-16 03:00 UT: ${lines.join(' / ')};` +
           ' printed 3 hours 0 minutes, Julian day 2450615.50');
         await shot(page, `now_${zone.replace('/', '_')}`);
         await page.browserContext().close();
       }
-    };
-  }
+  };
 
   for (const [name, test] of Object.entries(tests)) {
     if (process.env.VARNOSK_BROWSER_TESTS &&
