@@ -33,6 +33,9 @@ export function answerBar({ run, store, running, startRun, focusTerminal, clock,
   const focusInput = () => (inField() ? field.focus() : focusTerminal());
 
   function step(direction) {
+    if (!running()) {
+      return;
+    }
     if (!inField()) {
       run.typed(direction < 0 ? UP : DOWN);
       return;

@@ -115,7 +115,8 @@ function start() {
     layout = fitTerminal({ terminal, holder, bar: barElement, resize: run.resize });
     page.layout = layout;
     page.fontSize = layout.fontSize;
-    if (!before || ['fontSize', 'columns', 'rows', 'view'].some((key) => before[key] !== layout[key])) {
+    const changed = (key) => before[key] !== layout[key];
+    if (!before || ['fontSize', 'columns', 'rows', 'view'].some(changed)) {
       // Once the terminal has its new size.
       terminal.write('', () => keepInView({ holder, bar: barElement, ...layout }));
     }
@@ -161,7 +162,6 @@ function start() {
       apply(box.checked);
     });
   }
-
 
   const wasmModule = (async () => {
     const response = await fetch('varnosk.wasm');

@@ -36,6 +36,16 @@ const SIZES = [[360, 780], [390, 844], [780, 360], [844, 390]].flatMap(([width, 
 // The font, the terminal's size, and where the question, the row typed, the field and the
 // terminal are against the visual viewport.
 function layoutInPage() {
+  // Brings the terminal's hidden input into view as a browser does when a keyboard opens, and
+  // tells whether that scrolled the terminal's own box (which would leave it black).
+  const holderScrolled = () => {
+    const input = document.querySelector('.xterm-helper-textarea');
+    if (getComputedStyle(input).display !== 'none') {
+      input.scrollIntoView({ block: 'nearest' });
+    }
+    const holder = document.getElementById('terminal');
+    return holder.scrollTop + holder.scrollLeft;
+  };
   const page = window.varnoskPage;
   const terminal = page.terminal;
   const buffer = terminal.buffer.active;
@@ -50,9 +60,12 @@ function layoutInPage() {
     font: page.fontSize,
     size: `${terminal.cols}x${terminal.rows}`,
     view: view.height,
-    question: box({ top: screen.top + (cursorRow - 1) * rowHeight, bottom: screen.top + cursorRow * rowHeight }),
+    question: box({ top: screen.top + (cursorRow - 1) * rowHeight,
+      bottom: screen.top + cursorRow * rowHeight }),
     typedRow: fieldShown ? box(field.getBoundingClientRect())
-      : box({ top: screen.top + cursorRow * rowHeight, bottom: screen.top + (cursorRow + 1) * rowHeight }),
+      : box({ top: screen.top + cursorRow * rowHeight,
+        bottom: screen.top + (cursorRow + 1) * rowHeight }),
+    boxScrolled: holderScrolled(), // last, once the rest is measured
     fieldShown,
     questionText: buffer.getLine(buffer.baseY + cursorRow - 1).translateToString(true),
     overflow: document.documentElement.scrollWidth - document.documentElement.clientWidth,
@@ -90,6 +103,9 @@ function checkLayout(measured, what) {
   }
   if (!/\S/.test(measured.questionText)) {
     problems.push('the row above the cursor is empty');
+  }
+  if (measured.boxScrolled !== 0) {
+    problems.push(`the terminal's box is scrolled by ${measured.boxScrolled} px`);
   }
   if (measured.overflow > 0) {
     problems.push(`the page is ${measured.overflow} px wider than the screen`);
@@ -529,7 +545,8 @@ async function puppeteerTests(origin) {
         if (!disabled) {
           throw new Error('Now is offered at another question than the clock time');
         }
-        rows.push(`${engine} Now in ${chromium ? zone : `zone ${minutes} min (the page's clock)`} at 1997-06-16 03:00 UT: ${lines.join(' / ')};` +
+        const where = chromium ? zone : `zone ${minutes} min (the page's clock)`;
+        rows.push(`${engine} Now in ${where} at 1997-06-16 03:00 UT: ${lines.join(' / ')};` +
           ' printed 3 hours 0 minutes, Julian day 2450615.50');
         await shot(page, `now_${zone.replace('/', '_')}`);
         await page.browserContext().close();

@@ -58,8 +58,10 @@ test('the answers give back the instant, to the second, in every zone', () => {
   };
   for (let i = 0; i < 3000; i += 1) {
     // Whole minutes, most of them on the hour, so that midnights are met often.
-    const minute = Math.floor(random() * 40 * 365 * 24) * 60 + (random() < 0.5 ? 0 : Math.floor(random() * 60));
-    const instant = Date.UTC(1990, 0, 1) + minute * 60000 + (random() < 0.8 ? 0 : Math.floor(random() * 60) * 1000);
+    const hour = Math.floor(random() * 40 * 365 * 24);
+    const minute = hour * 60 + (random() < 0.5 ? 0 : Math.floor(random() * 60));
+    const second = random() < 0.8 ? 0 : Math.floor(random() * 60);
+    const instant = Date.UTC(1990, 0, 1) + minute * 60000 + second * 1000;
     const zone = Math.round(random() * 104 - 48) * 15; // -12:00 to +14:00 in quarter hours
     const answers = nowAnswers(instant, zone);
     const [hours, minutes] = answers[0].split(' ').map(Number);
