@@ -287,7 +287,8 @@ async function puppeteerTests(origin) {
       await page.browserContext().close();
     },
 
-    // axe-core with the field and the keys shown, day palette.
+    // axe-core with the field and the keys shown, day palette; every control at least 44x44 px;
+    // the help naming the page's keys on a touch screen, the keyboard's elsewhere.
     async accessibility() {
       const page = await open(chromium ? viewportOf(SIZES[2]) : { width: 1000, height: 800 },
         async (fresh) => {
@@ -306,6 +307,20 @@ async function puppeteerTests(origin) {
           `${v.id}: ${v.nodes.slice(0, 3).map((n) => n.target.join(' ')).join(', ')}`));
       if (violations.length > 0) {
         throw new Error(`axe-core: ${violations.join('; ')}`);
+      }
+      const small = await page.evaluate(() => Array.from(
+        document.querySelectorAll('button, .switches label, #answer'))
+        .map((element) => [element.id || element.textContent.trim(), element.getBoundingClientRect()])
+        .filter(([, box]) => box.width > 0 && (box.width < 44 || box.height < 44))
+        .map(([name, box]) => `${name} ${box.width.toFixed(0)}x${box.height.toFixed(0)}`));
+      if (small.length > 0) {
+        throw new Error(`smaller than 44x44 px: ${small.join(', ')}`);
+      }
+      const help = await page.$eval('#forget', (button) => button.parentElement.innerText);
+      const named = chromium ? /Earlier answer and Later answer .*End the run ends a run/
+        : /Up and Down .*Ctrl-C ends a run/;
+      if (!named.test(help) || (chromium ? /Ctrl-C/ : /End the run/).test(help)) {
+        throw new Error(`the help says: "${help}"`);
       }
       await page.browserContext().close();
     },
@@ -345,6 +360,10 @@ async function puppeteerTests(origin) {
     tests.keyboard_sequences = async () => {
       const page = await open(viewportOf(SIZES[2]));
       await page.tap('#terminal');
+      const focused = await page.evaluate(() => document.activeElement.id);
+      if (focused !== 'answer') {
+        throw new Error(`a tap on the terminal gives the focus to "${focused}", not the field`);
+      }
       await page.evaluate(() => {
         window.asStood = [];
         document.getElementById('answer').addEventListener('keydown', (event) => {
