@@ -226,10 +226,10 @@ async function puppeteerTests(origin) {
         for (const [at, text] of typical.slice(0, -1).entries()) {
           if (at === 2) {
             await setSize(page, keyboard);
+            await shot(page, keyboard.name); // before the input is brought into view below
             const measured = await page.evaluate(layoutInPage);
             checkLayout(measured, keyboard.name);
             table(keyboard.name, measured);
-            await shot(page, keyboard.name);
           }
           if (at === 4) {
             await setSize(page, size);
@@ -237,6 +237,7 @@ async function puppeteerTests(origin) {
           await answer(page, text);
         }
         await waiting(page);
+        await shot(page, size.name);
         const measured = await page.evaluate(layoutInPage);
         checkLayout(measured, size.name);
         if (chromium && !measured.fieldShown) {
@@ -244,7 +245,6 @@ async function puppeteerTests(origin) {
         }
         table(size.name, measured);
         checkTypicalLines(await page.evaluate(logicalLines), size.name);
-        await shot(page, size.name);
         if (page.problems.length > 0) {
           throw new Error(page.problems.join('; '));
         }
@@ -611,6 +611,19 @@ async function webkitTests(origin, folder) {
   const waiting = () => until('return !!window.varnoskPage && window.varnoskPage.waiting()',
     'the program to ask');
   const { Key } = require('selenium-webdriver');
+  // The window's screenshot, once drawn, cut to the frame (at the top left of the window).
+  const frameShot = async ({ width, height, name }) => {
+    await driver.switchTo().defaultContent();
+    await driver.executeAsyncScript('const done = arguments[arguments.length - 1];' +
+      'requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 100)));');
+    const script = 'import sys, io\nfrom PIL import Image\n' +
+      'image = Image.open(io.BytesIO(sys.stdin.buffer.read()))\n' +
+      `image.crop((0, 0, ${width}, ${height})).save(sys.argv[1])`;
+    childProcess.execFileSync('/usr/bin/python3', ['-c', script,
+      path.join(shots, `phone-webkit-${name}.png`)],
+    { input: Buffer.from(await driver.takeScreenshot(), 'base64') });
+    await driver.switchTo().frame(await driver.findElement({ id: 'phone' }));
+  };
   try {
     driver = await webkit.session();
     await driver.manage().window().setRect({ width: 1000, height: 950 });
@@ -636,25 +649,21 @@ async function webkitTests(origin, folder) {
           for (const [at, text] of typical.slice(0, -1).entries()) {
             if (at === 2) {
               await setFrame(keyboard);
+              await frameShot(keyboard);
               const measured = await driver.executeScript(`return (${layoutInPage})()`);
               checkLayout(measured, keyboard.name);
               table(keyboard.name, measured);
-              await driver.switchTo().defaultContent();
-              fs.writeFileSync(path.join(shots, `phone-webkit-${keyboard.name}.png`),
-                await frame.takeScreenshot(), 'base64');
               await setFrame(size);
             }
             await waiting();
             await driver.actions().sendKeys(text, Key.ENTER).perform();
           }
           await waiting();
+          await frameShot(size);
           const measured = await driver.executeScript(`return (${layoutInPage})()`);
           checkLayout(measured, size.name);
           table(size.name, measured);
           checkTypicalLines(await driver.executeScript(`return (${logicalLines})()`), size.name);
-          await driver.switchTo().defaultContent();
-          fs.writeFileSync(path.join(shots, `phone-webkit-${size.name}.png`),
-            await frame.takeScreenshot(), 'base64');
         }
       },
 
