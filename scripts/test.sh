@@ -159,7 +159,7 @@ for stage in "${stages[@]}"; do
             echo "the web stage failed (log: ${log#"$root"/})" >&2
             exit 1
         fi
-        grep -E '^(ctest under node|the site is|browser tests|the web stage)' "$log" | sed 's/^/   /'
+        grep -E '^(ctest under node|the site is|browser tests|phone tests|the web stage)' "$log" | sed 's/^/   /'
         extras+=("the browser build")
         ;;
     dist)

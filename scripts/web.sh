@@ -6,7 +6,8 @@
 #                          then ctest: the golden transcripts and VARNOSK_COMPARE_DIALOGUES
 #                          generated dialogues, 3000 by default, under node, compared with the
 #                          x87 reference program's), then the page's unit tests (node --test)
-#                          and its browser tests in chromium, firefox and WebKitGTK
+#                          and its browser tests in chromium, firefox and WebKitGTK, at a
+#                          desktop's size and at a phone's
 #   scripts/web.sh picture the test, then its screenshot of the typical pass as doc/web.png
 #   scripts/web.sh bench   the speed and size figures (doc/performance.md)
 #   scripts/web.sh pack    packs the built site as build/web-pack/varnosk-<version>-web.tar.gz
@@ -61,7 +62,8 @@ reference_screens() {
     echo "$folder"
 }
 
-# The page in the three engines, one after the other; a failure names its engine.
+# The page in the three engines, one after the other, then at a phone's sizes in each; a
+# failure names its engine.
 browser_tests() {
     local references=$1 native=$2
     local engine failed=()
@@ -76,6 +78,12 @@ browser_tests() {
         (cd "$root/web" && xvfb-run -a node tests/sky_picture_test.js "$engine" "$site" "$native") ||
             failed+=("$engine (where to look)")
     done
+    for engine in chromium firefox; do
+        (cd "$root/web" && node tests/phone_test.js "$engine" "$site" "$references") ||
+            failed+=("$engine (phone)")
+    done
+    (cd "$root/web" && xvfb-run -a node tests/phone_test.js webkit "$site" "$references") ||
+        failed+=("webkit (phone)")
     if [ ${#failed[@]} -gt 0 ]; then
         echo "the browser tests failed in: ${failed[*]}" >&2
         return 1

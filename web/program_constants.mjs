@@ -1,7 +1,8 @@
 // What the page shares with the program's C++ side, read from its sources so that each has one
 // home: the colour numbers and their names (console/colours.hpp), the SGR code that terminal
 // mode sends for each (console/terminal_device.cpp) and the answers kept per question
-// (editing/answer_history.hpp). Written as the site's program.js at build time:
+// (editing/answer_history.hpp), and the clock-time question, at which the page offers its Now
+// key (timescales/universal_time.cpp). Written as the site's program.js at build time:
 //
 //   node web/program_constants.mjs SOURCE_DIR OUTPUT_FILE
 import fs from 'node:fs';
@@ -33,7 +34,13 @@ export function readConstants(sourceDir) {
   const sgrForeground = sgr[1].split(',').map((code) => Number(code.trim()));
   const limit = found(read('editing/answer_history.hpp'),
     /answers_per_question = (\d+);/, 'answers_per_question in editing/answer_history.hpp');
-  return { colourNumbers, sgrForeground, answersPerQuestion: Number(limit[1]) };
+  // The question as the program names it to the page: its line without the line end.
+  const clock = found(read('timescales/universal_time.cpp'),
+    /local_time_question\{"([^"\\]*)\\r\\n"/, 'local_time_question in timescales/universal_time.cpp');
+  return {
+    colourNumbers, sgrForeground, answersPerQuestion: Number(limit[1]),
+    clockTimeQuestion: clock[1].trim(),
+  };
 }
 
 export function moduleText(constants) {
@@ -41,6 +48,7 @@ export function moduleText(constants) {
 export const colourNumbers = ${JSON.stringify(constants.colourNumbers)};
 export const sgrForeground = ${JSON.stringify(constants.sgrForeground)};
 export const answersPerQuestion = ${constants.answersPerQuestion};
+export const clockTimeQuestion = ${JSON.stringify(constants.clockTimeQuestion)};
 `;
 }
 

@@ -43,12 +43,13 @@ add_custom_command(
   DEPENDS ${varnosk_web}/program_constants.mjs ${CMAKE_CURRENT_SOURCE_DIR}/console/colours.hpp
           ${CMAKE_CURRENT_SOURCE_DIR}/console/terminal_device.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/editing/answer_history.hpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/timescales/universal_time.cpp
   VERBATIM)
 
 # The page's own files, as they are in web/site.
 set(varnosk_page_sources
   main.js line_editor.js answer_store.js terminal_host.js transcript.js theme.js scaling.js
-  settings.js page.css manifest.json icon-192.png icon-512.png)
+  settings.js answer_bar.js now.js page.css manifest.json icon-192.png icon-512.png)
 list(APPEND varnosk_page_sources sky_picture.js)
 list(TRANSFORM varnosk_page_sources PREPEND ${varnosk_web}/site/)
 

@@ -28,6 +28,30 @@ const KEYS = [
   ['\x15', (e) => e.killToStart()],
 ];
 
+// Steps through the earlier answers to a question, oldest first, and back to the line that was
+// being typed, as Up and Down do; the page's answer field steps through them the same way.
+export class EarlierAnswers {
+  constructor(earlier) {
+    this.list = [...earlier];
+    this.at = this.list.length; // the answer shown; the length: the line being typed
+    this.draft = '';
+  }
+
+  // The line to show one step earlier (-1) or later (1) than the one shown, or null past
+  // either end.
+  step(step, shown) {
+    const next = this.at + step;
+    if (next < 0 || next > this.list.length) {
+      return null;
+    }
+    if (this.at === this.list.length) {
+      this.draft = shown;
+    }
+    this.at = next;
+    return next === this.list.length ? this.draft : this.list[next];
+  }
+}
+
 export class LineEditor {
   // columns: the terminal's width; startColumn: where the line starts on its row; earlier: the
   // earlier answers to the question, oldest first, as they are when the line starts;
@@ -35,13 +59,11 @@ export class LineEditor {
   constructor({ columns, startColumn, earlier, write }) {
     this.columns = columns;
     this.startColumn = startColumn;
-    this.earlier = [...earlier];
+    this.earlier = new EarlierAnswers(earlier);
     this.write = write;
     this.text = '';
     this.cursor = 0;
     this.shownCursor = 0; // where the terminal's cursor is, as an index of the line
-    this.recalled = this.earlier.length; // the earlier answer shown; the length: the line typed
-    this.draft = '';
   }
 
   // Applies keys to the line. Returns { line, rest }: line is null while the line goes on
@@ -58,9 +80,7 @@ export class LineEditor {
       const key = keys[0];
       if (key === '\r' || key === '\n') {
         keys = keys.slice(key === '\r' && keys[1] === '\n' ? 2 : 1);
-        this.moveTo(this.text.length);
-        this.write('\r\n');
-        return { line: `${this.text}\n`, rest: keys };
+        return { line: this.end(), rest: keys };
       }
       if (key === '\x04' && this.text === '') {
         return { line: '', rest: keys.slice(1) };
@@ -77,6 +97,37 @@ export class LineEditor {
       }
     }
     return { line: null, rest: '' };
+  }
+
+  // A whole line handed in at once (the page's answer field), ended as Enter ends it. Its
+  // characters all go to the program; on the screen a tab is shown as a blank and another
+  // control character as '?', one cell each.
+  whole(text) {
+    if (text !== '') {
+      const [before, after] = [this.text.slice(0, this.cursor), this.text.slice(this.cursor)];
+      this.insert(text.replace(/\t/g, ' ').replace(/[\x00-\x1f\x7f]/g, '?'));
+      this.text = before + text + after;
+    }
+    return this.end();
+  }
+
+  end() {
+    this.moveTo(this.text.length);
+    this.write('\r\n');
+    return `${this.text}\n`;
+  }
+
+  // Takes the line off the screen, the cursor left where it starts, before the terminal is
+  // resized; show() draws it again in the new size.
+  hide() {
+    this.write(`${this.moveSequence(this.shownCursor, 0)}\x1b[J`);
+    this.shownCursor = 0;
+  }
+
+  show({ columns, startColumn }) {
+    this.columns = columns;
+    this.startColumn = startColumn;
+    this.redraw();
   }
 
   // Where index i of the line is on the screen, relative to the line's start row.
@@ -132,18 +183,12 @@ export class LineEditor {
   }
 
   recall(step) {
-    const list = this.earlier;
-    const next = this.recalled + step;
-    if (next < 0 || next > list.length) {
-      return;
+    const text = this.earlier.step(step, this.text);
+    if (text !== null) {
+      this.text = text;
+      this.cursor = this.text.length;
+      this.redraw();
     }
-    if (this.recalled === list.length) {
-      this.draft = this.text;
-    }
-    this.recalled = next;
-    this.text = next === list.length ? this.draft : list[next];
-    this.cursor = this.text.length;
-    this.redraw();
   }
 
   moveTo(index) {

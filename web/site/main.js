@@ -1,24 +1,30 @@
-// The page: varnosk's WebAssembly module in an 80x25 terminal (xterm.js). It puts together the
-// terminal and its colours (theme.js), its size (scaling.js), the earlier answers
-// (answer_store.js), the host of a run (terminal_host.js, with the line editor) and the
-// reader's switches (settings.js), then starts a run; a new one starts on Enter after the end.
-import { answersPerQuestion, colourNumbers, sgrForeground } from './program.js';
+// The page: varnosk's WebAssembly module in a terminal (xterm.js) of at most 80x25 cells. It
+// puts together the terminal and its colours (theme.js), its size (scaling.js), the earlier
+// answers (answer_store.js), the host of a run (terminal_host.js, with the line editor), the
+// answer bar under the terminal (answer_bar.js) and the reader's switches (settings.js), then
+// starts a run; a new one starts on Enter after the end.
+import {
+  answersPerQuestion, clockTimeQuestion, colourNumbers, sgrForeground,
+} from './program.js';
 import { AnswerStore, STORAGE_KEY } from './answer_store.js';
-import { fitTerminal, narrowPortrait } from './scaling.js';
+import { answerBar, deviceClock } from './answer_bar.js';
+import { fitTerminal, keepInView, MOST_COLUMNS, MOST_ROWS } from './scaling.js';
 import { pageStorage, storedSwitch } from './settings.js';
 import { terminalHost } from './terminal_host.js';
 import { terminalTheme } from './theme.js';
 import { runTranscript } from './transcript.js';
 import { skyPicture } from './sky_picture.js';
 
-const COLUMNS = 80;
-const ROWS = 25;
 const statusLine = document.getElementById('status');
 const notices = new Set();
 
 // What the tests and the benchmark read of the page: the runs so far, how long each answer
-// took, whether the program waits for a line with nothing typed ahead.
-const page = { failure: null, runs: 0, running: false, timings: [], waiting: () => false };
+// took, whether the program waits for a line with nothing typed ahead, the lines handed to the
+// program in this run; and the clock that the Now key reads.
+const page = {
+  failure: null, runs: 0, running: false, timings: [], waiting: () => false, lines: [],
+  clock: deviceClock,
+};
 window.varnoskPage = page;
 
 function fail(text) {
@@ -50,10 +56,11 @@ function start() {
   const nightVision = storedSwitch(storage, 'varnosk.nightVision');
 
   const terminal = new Terminal({
-    cols: COLUMNS,
-    rows: ROWS,
+    cols: MOST_COLUMNS,
+    rows: MOST_ROWS,
     cursorBlink: true,
-    scrollback: 0,
+    // What a smaller terminal pushes off its top stays there, and comes back when it grows.
+    scrollback: 1000,
     fontFamily: '"DejaVu Sans Mono", "Liberation Mono", Menlo, Consolas, monospace',
     fontSize: 16,
     screenReaderMode: screenReader.on,
@@ -62,36 +69,6 @@ function start() {
   const holder = document.getElementById('terminal');
   terminal.open(holder);
   page.terminal = terminal;
-
-  const fit = () => {
-    page.fontSize = fitTerminal(terminal, holder);
-    if (narrowPortrait()) {
-      notice('Turned sideways, the phone shows the terminal in larger letters.');
-    }
-  };
-  fit();
-  window.addEventListener('resize', fit);
-  holder.addEventListener('click', () => terminal.focus());
-
-  // ---- The switches ----
-  const switches = [
-    ['screen-reader', screenReader, (on) => {
-      terminal.options.screenReaderMode = on;
-    }],
-    ['night-vision', nightVision, (on) => {
-      terminal.options.theme = terminalTheme(constants, { night: on });
-      document.documentElement.classList.toggle('night', on);
-    }],
-  ];
-  for (const [id, stored, apply] of switches) {
-    const box = document.getElementById(id);
-    box.checked = stored.on;
-    apply(stored.on);
-    box.addEventListener('change', () => {
-      stored.set(box.checked);
-      apply(box.checked);
-    });
-  }
 
   // ---- The earlier answers ----
   const store = new AnswerStore({
@@ -107,18 +84,87 @@ function start() {
       store.changed(event.newValue === null); // another tab wrote
     }
   });
-  document.getElementById('forget').addEventListener('click', async () => {
-    store.forget();
-    notice('The earlier answers are forgotten.');
-    terminal.focus();
-  });
 
-  // ---- A run ----
-  const run = terminalHost({ terminal, columns: COLUMNS, store, page });
+  // ---- A run, and the answer bar ----
+  let bar = null;
+  const run = terminalHost({ terminal, store, page, asked: (question) => bar?.asked(question) });
   page.waiting = run.waiting;
   run.host.failed = (error) => fail(`varnosk stopped with an error: ${error}`);
   // Where to look, from the results that the program tells of each pass.
   Object.assign(run.host, skyPicture(document.getElementById('sky-picture')));
+  bar = answerBar({
+    run, store, clockTimeQuestion,
+    running: () => page.running,
+    startRun: () => {
+      if (page.failure === null) {
+        runOnce();
+      }
+    },
+    focusTerminal: () => terminal.focus(),
+    clock: () => page.clock(),
+  });
+  bar.asked('');
+  document.getElementById('forget').addEventListener('click', async () => {
+    store.forget();
+    notice('The earlier answers are forgotten.');
+    bar.focusInput();
+  });
+
+  // ---- The terminal's size ----
+  const barElement = document.getElementById('answer-bar');
+  let layout = null;
+  const fit = () => {
+    const before = layout;
+    layout = fitTerminal({ terminal, holder, bar: barElement, resize: run.resize });
+    page.layout = layout;
+    page.fontSize = layout.fontSize;
+    const changed = (key) => before[key] !== layout[key];
+    if (!before || ['fontSize', 'columns', 'rows', 'view'].some(changed)) {
+      // Once the terminal has its new size.
+      terminal.write('', () => keepInView({ holder, bar: barElement, ...layout }));
+    }
+  };
+  window.addEventListener('resize', fit);
+  window.visualViewport?.addEventListener('resize', fit);
+  // Nothing scrolls the terminal's box (a browser bringing its hidden input into view would).
+  holder.addEventListener('scroll', () => holder.scrollTo(0, 0));
+
+  // On a touch screen and in screen-reader mode, the answers are typed into the field: the
+  // terminal's own input then takes no focus (none is shown).
+  const coarse = window.matchMedia('(pointer: coarse)');
+  function useField() {
+    const on = coarse.matches || screenReader.on;
+    const moveFocus = on !== holder.classList.contains('answer-field');
+    holder.classList.toggle('answer-field', on);
+    bar.useField(on);
+    if (moveFocus && layout) {
+      fit();
+      bar.focusInput();
+    }
+  }
+  coarse.addEventListener('change', useField);
+  holder.addEventListener('click', () => bar.focusInput());
+
+  // ---- The switches ----
+  const switches = [
+    ['screen-reader', screenReader, (on) => {
+      terminal.options.screenReaderMode = on;
+      useField();
+    }],
+    ['night-vision', nightVision, (on) => {
+      terminal.options.theme = terminalTheme(constants, { night: on });
+      document.documentElement.classList.toggle('night', on);
+    }],
+  ];
+  for (const [id, stored, apply] of switches) {
+    const box = document.getElementById(id);
+    box.checked = stored.on;
+    apply(stored.on);
+    box.addEventListener('change', () => {
+      stored.set(box.checked);
+      apply(box.checked);
+    });
+  }
 
   const wasmModule = (async () => {
     const response = await fetch('varnosk.wasm');
@@ -140,16 +186,20 @@ function start() {
     page.running = false;
     page.lastStatus = status;
     run.ended();
-    const column = terminal.buffer.active.cursorX;
-    terminal.write(
-      `\x1b[0m${column > 0 ? '\r\n' : ''}The run has ended (exit status ${status}).` +
-        ' Press Enter to start a new one.'
-    );
+    // On a row of its own, once the terminal has taken in all that was written (a ^C too).
+    terminal.write('', () => {
+      const column = terminal.buffer.active.cursorX;
+      terminal.write(
+        `\x1b[0m${column > 0 ? '\r\n' : ''}The run has ended (exit status ${status}).` +
+          ' Press Enter to start a new one.'
+      );
+    });
   }
 
   async function runOnce() {
     page.running = true;
     page.runs += 1;
+    page.lines = [];
     run.started();
     terminal.reset();
     let compiled;
@@ -195,8 +245,9 @@ function start() {
     run.typed(data);
   });
 
+  fit();
   runOnce();
-  terminal.focus();
+  bar.focusInput();
 }
 
 // Offline: the service worker keeps every file of the site and answers from its cache.

@@ -314,8 +314,9 @@ const tests = {
     }
   },
 
-  // A phone held upright: 80 columns at the phone's width, the input's font large enough that
-  // iOS does not zoom, the page telling once that the phone can be turned, pinch zoom allowed.
+  // A phone held upright: the terminal as wide as the phone at 13 px or more, the input's font
+  // large enough that iOS does not zoom, pinch zoom allowed. (phone_test.js tries the phone's
+  // sizes, the answer field and the keys.)
   async phone(page, origin) {
     await page.goto(`${origin}/index.html`);
     await waitingForLine(page);
@@ -324,8 +325,8 @@ const tests = {
     if (measured.inputFont < 16) {
       throw new Error(`the input's font is ${measured.inputFont} px, under 16`);
     }
-    if (!/sideways/.test(measured.status)) {
-      throw new Error(`the page does not say that the phone can be turned: "${measured.status}"`);
+    if (measured.font < 13) {
+      throw new Error(`the font is ${measured.font} px upright`);
     }
     if (/maximum-scale|user-scalable/.test(measured.viewportMeta)) {
       throw new Error(`pinch zoom is taken away: ${measured.viewportMeta}`);
@@ -342,11 +343,6 @@ const tests = {
     }
     await page.keyboard.press('Enter');
     await askedNext(page, 'enter time zone', 'the time zone question after the typed time');
-    await page.evaluate(() => window.dispatchEvent(new Event('resize')));
-    const again = await page.$eval('#status', (element) => element.textContent);
-    if (again.split('sideways').length !== 2) {
-      throw new Error(`the page says it more than once: "${again}"`);
-    }
     console.log(`     portrait 390x844: font ${measured.font} px, terminal ` +
       `${measured.box.width.toFixed(0)}x${measured.box.height.toFixed(0)} px`);
     await shot(page, 'phone');

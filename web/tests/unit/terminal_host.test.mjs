@@ -10,7 +10,14 @@ import { terminalHost } from '../../site/terminal_host.js';
 function fakeTerminal() {
   return {
     shown: '',
+    cols: 80,
+    rows: 25,
     buffer: { active: { cursorX: 0 } },
+    resize(columns, rows) {
+      this.cols = columns;
+      this.rows = rows;
+      this.shown += `<resized ${columns}x${rows}>`;
+    },
     write(text, done) {
       this.shown += text;
       if (done) {
@@ -24,7 +31,7 @@ function startHost() {
   const terminal = fakeTerminal();
   const store = { earlier: () => [], remember: () => {} };
   const page = { timings: [] };
-  const run = terminalHost({ terminal, columns: 80, store, page });
+  const run = terminalHost({ terminal, store, page });
   run.started();
   return { run, terminal };
 }
@@ -74,3 +81,32 @@ test('the break key typed ahead ends the run at its next read', async () => {
   await settle();
   assert.equal(await moduleRead(run.host), 'interrupt');
 });
+
+test('a whole line from the answer field reaches the read as it stood, a tab included', async () => {
+  const { run, terminal } = startHost();
+  const first = moduleRead(run.host);
+  await settle();
+  run.line('22\t0');
+  run.line('-5');
+  assert.equal(await first, '22\t0\n');
+  assert.equal(await moduleRead(run.host), '-5\n');
+  assert.match(terminal.shown, /22 0\r\n-5\r\n/); // the tab shown as a blank
+});
+
+test('a resize takes the line typed off the screen and draws it again; keys typed meanwhile wait',
+  async () => {
+    const { run, terminal } = startHost();
+    const first = moduleRead(run.host);
+    await settle();
+    run.typed('19');
+    run.resize(44, 12);
+    run.typed('97\r'); // before the terminal has its new size
+    const afterResize = terminal.shown.split('<resized 44x12>');
+    assert.equal(afterResize.length, 1, 'resized before the erase was taken in');
+    assert.equal(await first, '1997\n');
+    const [before, after] = terminal.shown.split('<resized 44x12>');
+    assert.match(before, /^19\r\x1b\[J$/); // erased from the line's start
+    // Drawn again at the cursor (erasing below), then the rest typed after it.
+    assert.equal(after, '\r19\x1b[J\r\x1b[2C97\r\n');
+    assert.equal(terminal.cols, 44);
+  });

@@ -1,0 +1,151 @@
+// The answer bar under the terminal: the keys that a phone's keyboard lacks (Earlier answer,
+// Later answer, Now, End the run) and, on a touch screen or in screen-reader mode, a native text
+// field that the phone's keyboard types into, so that the browser does composition, dictation
+// and paste, and Enter hands the whole line to the run as it stands.
+import { EarlierAnswers } from './line_editor.js';
+import { nowAnswers } from './now.js';
+
+const UP = '\x1b[A';
+const DOWN = '\x1b[B';
+const END_OF_LINE = '\x05';
+const KILL_TO_START = '\x15';
+
+// The device's clock: the instant, and the zone of that instant in minutes east of Greenwich.
+export function deviceClock() {
+  const timeMs = Date.now();
+  return { timeMs, zoneMinutes: -new Date(timeMs).getTimezoneOffset() };
+}
+
+// run: the run's host (typed, line, breakKey); store: the earlier answers; running(): whether
+// a run goes on; startRun(): a new run; focusTerminal(); clock(): as deviceClock;
+// clockTimeQuestion: the question at which Now answers.
+export function answerBar({ run, store, running, startRun, focusTerminal, clock,
+  clockTimeQuestion }) {
+  const $ = (id) => document.getElementById(id);
+  const form = $('answer-bar');
+  const field = $('answer');
+  const label = $('answer-label');
+  const nowKey = $('now');
+  let question = '';
+  let recall = null; // the earlier answers of the question, stepped through in the field
+
+  const inField = () => form.classList.contains('field');
+  const focusInput = () => (inField() ? field.focus() : focusTerminal());
+
+  function step(direction) {
+    if (!running()) {
+      return;
+    }
+    if (!inField()) {
+      run.typed(direction < 0 ? UP : DOWN);
+      return;
+    }
+    recall ??= new EarlierAnswers(store.earlier(question));
+    const text = recall.step(direction, field.value);
+    if (text !== null) {
+      field.value = text;
+      field.setSelectionRange(text.length, text.length);
+    }
+  }
+
+  function endRun() {
+    if (running()) {
+      field.value = '';
+      run.breakKey();
+    }
+  }
+
+  function answerNow() {
+    if (!running() || question !== clockTimeQuestion) {
+      return;
+    }
+    const { timeMs, zoneMinutes } = clock();
+    if (inField()) {
+      field.value = '';
+    } else {
+      run.typed(END_OF_LINE + KILL_TO_START); // whatever was typed gives way
+    }
+    for (const answer of nowAnswers(timeMs, zoneMinutes)) {
+      run.line(answer);
+    }
+  }
+
+  form.addEventListener('submit', (event) => {
+    event.preventDefault();
+    const text = field.value;
+    field.value = '';
+    recall = null;
+    if (running()) {
+      run.line(text);
+    } else {
+      startRun();
+    }
+  });
+  field.addEventListener('keydown', (event) => {
+    if (event.key === 'ArrowUp' || event.key === 'ArrowDown') {
+      event.preventDefault();
+      step(event.key === 'ArrowUp' ? -1 : 1);
+    } else if (event.key === 'c' && event.ctrlKey && field.selectionStart === field.selectionEnd) {
+      event.preventDefault(); // with nothing selected to copy, the break key
+      endRun();
+    }
+  });
+
+  // Lines pasted at once: each whole line is handed in as Enter would hand it, the part after
+  // the last line end stays in the field (a text field itself would join them into one).
+  field.addEventListener('paste', (event) => {
+    const text = event.clipboardData?.getData('text/plain') ?? '';
+    if (!/[\r\n]/.test(text) || !running()) {
+      return;
+    }
+    event.preventDefault();
+    const { value, selectionStart, selectionEnd } = field;
+    const lines = (value.slice(0, selectionStart) + text).split(/\r\n|\r|\n/);
+    const rest = lines.pop();
+    field.value = rest + value.slice(selectionEnd);
+    field.setSelectionRange(rest.length, rest.length);
+    recall = null;
+    lines.forEach((line) => run.line(line));
+  });
+
+  const keys = [
+    ['earlier', () => step(-1)],
+    ['later', () => step(1)],
+    ['now', answerNow],
+    ['end-run', endRun],
+  ];
+  for (const [id, action] of keys) {
+    $(id).addEventListener('click', () => {
+      action();
+      focusInput();
+    });
+  }
+  // The characters that a number keyboard may lack, put in at the field's cursor.
+  for (const key of form.querySelectorAll('button[data-text]')) {
+    key.addEventListener('click', () => {
+      field.setRangeText(key.dataset.text, field.selectionStart, field.selectionEnd, 'end');
+      field.focus();
+    });
+  }
+  // A key pressed keeps the focus where it is, so that a phone's keyboard stays up.
+  for (const key of form.querySelectorAll('button')) {
+    key.addEventListener('mousedown', (event) => event.preventDefault());
+  }
+
+  return {
+    focusInput,
+    // Whether the phone's keyboard types into the field rather than into the terminal.
+    useField(on) {
+      form.classList.toggle('field', on);
+      if (!on) {
+        field.value = '';
+      }
+    },
+    asked(text) {
+      question = text;
+      recall = null;
+      label.textContent = text || 'Answer';
+      nowKey.disabled = text !== clockTimeQuestion;
+    },
+  };
+}
