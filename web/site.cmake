@@ -2,7 +2,8 @@
 # static site around it, written to VARNOSK_SITE_DIR: the page, the program's .js and .wasm,
 # xterm.js from web/node_modules (npm ci, pinned by web/package-lock.json), the manual page as
 # HTML (mandoc) and the licences, the manifest and icons, and a service worker that keeps them
-# all for use offline. Nothing on the page comes from another origin.
+# all for use offline. Nothing on the page comes from another origin. The page's own modules and
+# style are sent minified (terser and csso from web/node_modules).
 set(VARNOSK_SITE_DIR ${CMAKE_BINARY_DIR}/site CACHE PATH "Where the static site is written")
 target_link_options(varnosk PRIVATE -sMODULARIZE=1 -sEXPORT_NAME=createVarnosk
                     -sENVIRONMENT=web,node -sEXPORTED_RUNTIME_METHODS=ENV)
@@ -15,6 +16,11 @@ set(varnosk_web ${CMAKE_CURRENT_SOURCE_DIR}/web)
 set(varnosk_xterm ${varnosk_web}/node_modules/@xterm/xterm)
 if(NOT EXISTS ${varnosk_xterm}/lib/xterm.js)
   message(FATAL_ERROR "xterm.js is missing: run scripts/setup.sh web")
+endif()
+set(varnosk_terser ${varnosk_web}/node_modules/.bin/terser)
+set(varnosk_csso ${varnosk_web}/node_modules/.bin/csso)
+if(NOT EXISTS ${varnosk_terser} OR NOT EXISTS ${varnosk_csso})
+  message(FATAL_ERROR "terser or csso (the page's minifiers) is missing: run scripts/setup.sh web")
 endif()
 find_program(VARNOSK_MANDOC mandoc REQUIRED)
 
@@ -46,11 +52,36 @@ add_custom_command(
           ${CMAKE_CURRENT_SOURCE_DIR}/timescales/universal_time.cpp
   VERBATIM)
 
-# The page's own files, as they are in web/site.
-set(varnosk_page_sources
+# The page's own modules and its style, minified into site-min/ (the same bytes for the same
+# source: neither tool writes a time or a path); the sources in web/site stay as they are, the
+# unit tests import them. The manifest and the icons go as they are in web/site.
+set(varnosk_page_modules
   main.js line_editor.js answer_store.js terminal_host.js transcript.js theme.js scaling.js
-  settings.js answer_bar.js now.js page.css manifest.json icon-192.png icon-512.png)
-list(APPEND varnosk_page_sources sky_picture.js)
+  settings.js answer_bar.js now.js sky_picture.js)
+list(TRANSFORM varnosk_page_modules PREPEND ${varnosk_web}/site/)
+list(APPEND varnosk_page_modules ${varnosk_program_js})
+set(varnosk_site_min ${CMAKE_CURRENT_BINARY_DIR}/site-min)
+file(MAKE_DIRECTORY ${varnosk_site_min})
+set(varnosk_page_minified "")
+foreach(source IN LISTS varnosk_page_modules)
+  get_filename_component(name ${source} NAME)
+  add_custom_command(
+    OUTPUT ${varnosk_site_min}/${name}
+    COMMAND ${VARNOSK_NODE} ${varnosk_terser} ${source} --module --compress --mangle
+            -o ${varnosk_site_min}/${name}
+    DEPENDS ${source} ${varnosk_web}/node_modules/terser/package.json
+    VERBATIM)
+  list(APPEND varnosk_page_minified ${varnosk_site_min}/${name})
+endforeach()
+# Without the structural changes (rules merged or moved), which could change what wins.
+add_custom_command(
+  OUTPUT ${varnosk_site_min}/page.css
+  COMMAND ${VARNOSK_NODE} ${varnosk_csso} ${varnosk_web}/site/page.css --no-restructure
+          --comments none --input-source-map none -o ${varnosk_site_min}/page.css
+  DEPENDS ${varnosk_web}/site/page.css ${varnosk_web}/node_modules/csso/package.json
+  VERBATIM)
+list(APPEND varnosk_page_minified ${varnosk_site_min}/page.css)
+set(varnosk_page_sources manifest.json icon-192.png icon-512.png)
 list(TRANSFORM varnosk_page_sources PREPEND ${varnosk_web}/site/)
 
 set(varnosk_site_files
@@ -63,7 +94,7 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${VARNOSK_SITE_DIR}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${VARNOSK_SITE_DIR}/licences
   COMMAND ${CMAKE_COMMAND} -E copy ${varnosk_site_pages}/index.html
-          ${varnosk_site_pages}/licences.html ${varnosk_program_js} ${varnosk_page_sources}
+          ${varnosk_site_pages}/licences.html ${varnosk_page_minified} ${varnosk_page_sources}
           ${varnosk_xterm}/css/xterm.css
           $<TARGET_FILE:varnosk> $<TARGET_FILE_DIR:varnosk>/varnosk.wasm ${VARNOSK_SITE_DIR}
   # Without its source map, which the site does not carry.
@@ -84,7 +115,7 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -DSITE_DIR=${VARNOSK_SITE_DIR}
           -DTEMPLATE=${varnosk_web}/site/service_worker.js.in -P ${varnosk_web}/service_worker.cmake
   DEPENDS varnosk ${varnosk_site_pages}/index.html ${varnosk_site_pages}/licences.html
-          ${varnosk_program_js} ${varnosk_page_sources} ${varnosk_xterm}/lib/xterm.js
+          ${varnosk_page_minified} ${varnosk_page_sources} ${varnosk_xterm}/lib/xterm.js
           ${CMAKE_CURRENT_BINARY_DIR}/doc/varnosk.1 ${varnosk_web}/site/service_worker.js.in
           ${varnosk_web}/service_worker.cmake
   VERBATIM)
