@@ -484,7 +484,7 @@ std::optional<std::string> state_file_path(std::string_view name) {
     return std::nullopt;
 }
 
-// ---- The question asked next: the console's line input needs none ----
+// ---- The question asked next: the line editor learns it from the console layer ----
 
 void announce_question(int /*descriptor*/, std::string_view /*question*/) {}
 

@@ -371,6 +371,25 @@ TEST(WindowsConsole, ALineLongerThanTheWidthWrapsAndIsEditedAcrossTheWrap) {
     expect_ends_with_status_0(console);
 }
 
+// The latitude question is asked on the screen's last row: a line of two rows scrolls the
+// screen up first.
+TEST(WindowsConsole, ALineWrappedOnTheLastRowScrollsTheScreenUp) {
+    WineConsole console;
+    ASSERT_TRUE(console.answer_up_to(latitude_prompt)) << console.screen().dump();
+    ASSERT_EQ(console.screen().cursor().first, TerminalSession::rows - 1)
+        << console.screen().dump();
+    const std::string blanks_50(50, ' ');
+    EXPECT_TRUE(
+        console.keys_show(std::string(150, ' ') + "40", latitude_prompt, "\n" + blanks_50 + "40|"));
+    EXPECT_TRUE(console.keys_show(home, latitude_prompt, "|\n" + blanks_50 + "40"));
+    EXPECT_TRUE(console.keys_show("\x05", latitude_prompt, "\n" + blanks_50 + "40|"));  // Ctrl-E
+    console.type(enter);
+    ASSERT_TRUE(console.wait_for_prompt(again_prompt)) << console.screen().dump();
+    EXPECT_TRUE(console.screen().find_line("      -34.323643")) << console.screen().dump();
+    console.type("2\r");
+    expect_ends_with_status_0(console);
+}
+
 TEST(WindowsConsole, ControlCWhileEditingEndsTheRunAndResetsTheColours) {
     WineConsole console;
     ASSERT_TRUE(console.answer_up_to(day_prompt)) << console.screen().dump();
