@@ -109,8 +109,11 @@ bool LineEditorLibrary::read_keys() {
     const DWORD woken = ::WaitForMultipleObjects(2, waited, FALSE, INFINITE);
     // A control event ending the run holds the lock from now on: the read stops here.
     ::EnterCriticalSection(&console_lock);
+    if (woken == WAIT_OBJECT_0 + 1) {
+        ::Sleep(INFINITE);  // the event's handler ends the run
+    }
     if (woken != WAIT_OBJECT_0) {
-        return woken == WAIT_OBJECT_0 + 1;
+        return false;
     }
     INPUT_RECORD records[128];
     DWORD got = 0;
