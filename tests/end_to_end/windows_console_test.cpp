@@ -165,7 +165,29 @@ class WineConsole {
                wait_for_prompt(stop_prompt);
     }
 
-    std::optional<Ending> finish() { return session_.finish(deadline); }
+    // Reads the rest of the output and waits for the end of the program. Its end is the
+    // terminal's closing, or, when no wine server ran before the program and the one that it
+    // started holds the terminal open, its exit and then half a second without output.
+    std::optional<Ending> finish() {
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point stop = Clock::now() + deadline;
+        Clock::time_point last_output = Clock::now();
+        std::size_t seen = session_.received().size();
+        std::optional<Ending> ending;
+        while (Clock::now() < stop && session_.pump(Milliseconds(20))) {
+            if (session_.received().size() != seen) {
+                seen = session_.received().size();
+                last_output = Clock::now();
+            }
+            if (!ending) {
+                ending = session_.process().wait(Milliseconds(0));
+            }
+            if (ending && Clock::now() - last_output > Milliseconds(500)) {
+                break;
+            }
+        }
+        return ending ? ending : session_.process().wait(Milliseconds(1000));
+    }
 
   private:
     // The row below the prompt's occurrence-th line, once that row or one below it holds the
@@ -302,6 +324,45 @@ TEST(WindowsConsole, UpAtEachQuestionOfASecondRunBringsBackTheFirstRunsAnswer) {
     expect_ends_with_status_0(second);
     reference.type("2\r");
     expect_ends_with_status_0(reference);
+}
+
+// Two runs at once, answering in turn, both keep their answers in the one file.
+TEST(WindowsConsole, TwoRunsAtOnceBothFileTheirAnswers) {
+    const WineFolder folder;
+    const std::string history = folder.wine_path("history");
+    WineConsole first(history);
+    WineConsole second(history);
+    const std::vector<std::pair<std::string_view, std::string_view>> turns = {
+        {first_prompt, "22 0"},
+        { zone_prompt,   "-5"},
+        { year_prompt, "1997"},
+        {month_prompt,    "6"},
+    };
+    for (const auto& [prompt, answer] : turns) {
+        for (WineConsole* console : {&first, &second}) {
+            ASSERT_TRUE(console->wait_for_prompt(prompt)) << console->screen().dump();
+            console->type(std::string(answer) + "\r");
+        }
+    }
+    ASSERT_TRUE(first.wait_for_prompt(day_prompt));
+    first.type("15\r");
+    ASSERT_TRUE(second.wait_for_prompt(day_prompt));
+    second.type("16\r");
+    for (WineConsole* console : {&first, &second}) {
+        ASSERT_TRUE(console->wait_for_prompt(longitude_prompt)) << console->screen().dump();
+        console->type("\x04");  // Ctrl-D: the end of the input
+        expect_ends_with_status_0(*console);
+    }
+    const std::string text = file_text(folder.path("history"));
+    EXPECT_TRUE(text.starts_with("varnosk answer history 1\n")) << text;
+    EXPECT_NE(text.find("\nenter day\t15\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nenter day\t16\n"), std::string::npos) << text;
+    std::size_t years = 0;
+    for (std::size_t at = text.find("\nenter year\t1997\n"); at != std::string::npos;
+         at = text.find("\nenter year\t1997\n", at + 1)) {
+        ++years;
+    }
+    EXPECT_EQ(years, 2u) << text;
 }
 
 // The answers to every question typed at once at the first: each is shown once, below its own
