@@ -145,9 +145,15 @@ class WineConsole {
     // cursor); a failure says what the screen shows instead.
     ::testing::AssertionResult keys_show(std::string_view keys, std::string_view prompt,
                                          std::string_view expected, int occurrence = 1) {
+        // The screen as expected once the program has drawn something after the keys: a step
+        // that leaves what was there already is not passed before its keys are read.
+        const std::size_t before = session_.received().size();
         type(keys);
         const int rows = static_cast<int>(std::count(expected.begin(), expected.end(), '\n')) + 1;
-        if (wait_until([&] { return answer(prompt, occurrence, rows) == expected; })) {
+        if (wait_until([&] {
+                return session_.received().size() > before &&
+                       answer(prompt, occurrence, rows) == expected;
+            })) {
             return ::testing::AssertionSuccess();
         }
         return ::testing::AssertionFailure()
@@ -274,6 +280,10 @@ TEST(WindowsConsole, APassTypedWithEditsReadsTheEditedAnswers) {
     console.type("1\r");
     ASSERT_TRUE(console.wait_for_prompt(planet_prompt)) << console.screen().dump();
     EXPECT_TRUE(console.keys_show("x y", planet_prompt, "x y|"));
+    // A character beyond 16 bits comes as two records and is one character: Left goes over it
+    // whole. (wine shows it as two replacement characters, one for each half.)
+    EXPECT_TRUE(console.keys_show("\U0001F52D" + std::string(left) + std::string(backspace),
+                                  planet_prompt, "x |\uFFFD\uFFFD"));
     EXPECT_TRUE(console.keys_show("\x15", planet_prompt, "|"));  // Ctrl-U
     EXPECT_TRUE(console.keys_show("5", planet_prompt, "5|"));
     console.type(enter);
@@ -467,7 +477,7 @@ TEST(WindowsConsole, ControlCWhileEditingEndsTheRunAndResetsTheColours) {
 struct Ender {
     std::string_view name;
     std::string_view keys;
-    std::string_view shown;  ///< the line after the first key
+    std::string_view shown;  ///< the line after the first key, when the line stays
 };
 
 class WindowsConsoleEnd : public ::testing::TestWithParam<Ender> {};
@@ -479,15 +489,19 @@ TEST_P(WindowsConsoleEnd, OnAnEmptyLineEndsTheInput) {
     ASSERT_TRUE(console.answer_up_to(year_prompt)) << console.screen().dump();
     console.session().process().disable_suspend_character();
     const std::string_view keys = GetParam().keys;
-    EXPECT_TRUE(console.keys_show(keys.substr(0, 1), year_prompt, GetParam().shown));
-    console.type(keys.substr(1));
+    if (!GetParam().shown.empty()) {
+        EXPECT_TRUE(console.keys_show(keys.substr(0, 1), year_prompt, GetParam().shown));
+        console.type(keys.substr(1));
+    } else {
+        console.type(keys);
+    }
     expect_ends_with_status_0(console);
     EXPECT_NE(console.session().received().find(again_prompt), std::string::npos)
         << console.screen().dump();
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, WindowsConsoleEnd,
-                         ::testing::Values(Ender{"control_d", "\x04", "|"},
+                         ::testing::Values(Ender{"control_d", "\x04", ""},
                                            Ender{"control_z_then_enter", "\x1a\r", "^Z|"}),
                          [](const auto& test) { return std::string(test.param.name); });
 
