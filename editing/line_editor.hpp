@@ -14,7 +14,8 @@ namespace varnosk::editing {
 
 struct LineEditorLibrary;
 
-/// Standard input from a terminal, read line by line through libedit: the usual editing keys,
+/// Standard input from a terminal, read line by line through a line editor (libedit on POSIX,
+/// the program's own on the Windows console, over line_model.hpp): the usual editing keys,
 /// and Up and Down through the lines typed before at the same question, in this run and in
 /// earlier ones (the history file). A line is filed under the question that the dialogue named
 /// last (set_question); a blank line is not filed. Each line reaches the input buffer as the
@@ -22,13 +23,14 @@ struct LineEditorLibrary;
 ///
 /// The terminal's own echo is off for the whole run, so that a line typed before its question
 /// is shown once, by the editor, when it is read; the terminal's settings are put back at the
-/// end, when SIGINT, SIGTERM, SIGHUP or SIGQUIT ends the run (before the handlers found, such
-/// as the terminal device's reset of the colours, take the signal on), and while the suspend
-/// key has stopped it.
+/// end, when SIGINT, SIGTERM, SIGHUP or SIGQUIT (on Windows the console's control events) ends
+/// the run (before the handlers found, such as the terminal device's reset of the colours,
+/// take the signal on), and while the suspend key has stopped it.
 class LineEditor : public console::InputSource {
   public:
-    /// Loads libedit; nothing when it is not there or the input is not standard input on a
-    /// terminal. Answers are kept in the file at history (nothing: in this run only).
+    /// Loads libedit (POSIX); nothing when it is not there or the input is not standard input
+    /// on a terminal (on Windows: when standard input's own handle or standard output is not
+    /// the console). Answers are kept in the file at history (nothing: in this run only).
     static std::unique_ptr<LineEditor> open(int input_descriptor,
                                             const std::optional<HistoryLocation>& history);
     ~LineEditor() override;

@@ -65,13 +65,13 @@ bool keep_terminal_settings(int descriptor);
 /// From now on the kept settings are put back when the run exits, when the break key,
 /// termination, hang-up or the quit key ends it (before the handlers found before take the
 /// signal on), and while the suspend key has it stopped: when it is continued, the settings in
-/// force at the stop come back. On Windows this also sets the console's own line input, which
-/// edits and echoes the line being read.
+/// force at the stop come back. On Windows this also sets the console's input mode for the
+/// line editor: key by key, without the console's echo, Ctrl-C still a control event.
 void guard_terminal_settings();
 
 /// Turns the echo of typed input off, the kept settings otherwise. Only when the run is the
 /// terminal's foreground job: one in the background would be stopped. True when it is off.
-/// (A Windows console echoes a line only while it is read: there it stays on.)
+/// (On Windows the guard's mode has no echo: true while it is in force.)
 bool silence_terminal_echo();
 
 /// Puts the kept settings back now and ends the guard.

@@ -314,15 +314,16 @@ void guard_terminal_settings() {
     if (!exit_hook_registered) {
         exit_hook_registered = std::atexit(put_back_at_exit) == 0;
     }
-    // The console's own line input: it echoes a line as it is typed and edits it, and Ctrl-C
-    // comes as a control event. Key sequences stay off: the editing keys are the console's.
-    ::SetConsoleMode(kept_handle,
-                     (kept_mode | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT) &
-                         ~static_cast<DWORD>(ENABLE_VIRTUAL_TERMINAL_INPUT));
+    // Key by key for the line editor, which echoes and edits the line itself: no line input,
+    // no echo, keys as records (not escape sequences), changes of the window's size as events,
+    // and Ctrl-C as a control event. Quick Edit and the other bits stay as they were found.
+    ::SetConsoleMode(kept_handle, (kept_mode | ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT) &
+                                      ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
+                                                          ENABLE_VIRTUAL_TERMINAL_INPUT));
 }
 
 bool silence_terminal_echo() {
-    return false;  // the console echoes a line only while it is read, never ahead of it
+    return guarded;  // the editor's mode has no echo
 }
 
 void restore_terminal_settings() {
@@ -483,7 +484,7 @@ std::optional<std::string> state_file_path(std::string_view name) {
     return std::nullopt;
 }
 
-// ---- The question asked next: the console's line input needs none ----
+// ---- The question asked next: the line editor learns it from the console layer ----
 
 void announce_question(int /*descriptor*/, std::string_view /*question*/) {}
 

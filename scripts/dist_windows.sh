@@ -36,6 +36,26 @@ Unzip, open a terminal (Windows Terminal, PowerShell or cmd) in this folder and 
 Answers from a file: varnosk < answers.txt (cmd),
 Get-Content answers.txt | .\varnosk.exe (PowerShell). The manual is varnosk.txt.
 
+Typing the answers
+
+At the console each answer is typed through a line editor, with the keys of Linux:
+  Left, Right (Ctrl-B, Ctrl-F)           move by a character
+  Ctrl-Left, Ctrl-Right (Alt-B, Alt-F,   move by a word
+    Esc then B or F)
+  Home, End (Ctrl-A, Ctrl-E)             go to the start or the end of the line
+  Backspace; Delete (Ctrl-D)             rub out the character before the cursor; under it
+  Ctrl-W (Ctrl-Backspace); Ctrl-K;       rub out the word before the cursor; the rest of
+    Ctrl-U                                 the line; the whole line
+  Up, Down (Ctrl-P, Ctrl-N)              step through the earlier answers to the same
+                                           question, newest first, of this run and earlier
+                                           ones: Up and Enter repeat the last answer
+  Ctrl-D on an empty line, or Ctrl-Z     the end of the input
+    then Enter
+  Ctrl-C                                 ends the program
+The answers are kept in %LOCALAPPDATA%\varnosk\history, the newest 1,000 to each
+question; VARNOSK_HISTORY names another file (set and empty: none are kept). The
+manual's LINE EDITING AND HISTORY says more.
+
 Licences
 
 varnosk itself is under the MIT licence (LICENSE.txt). varnosk.exe also carries, linked

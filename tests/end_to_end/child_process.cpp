@@ -233,7 +233,8 @@ PipeRun run_child(const Launch& launch, std::string_view input, Milliseconds tim
 }
 
 PtyProcess::PtyProcess(const std::string& program, int rows, int columns,
-                       const Environment& environment) {
+                       const Environment& environment,
+                       const std::optional<std::string>& input_file) {
     Environment settled = {
         {    "TERM", "xterm"},
         {"NO_COLOR",      {}}
@@ -245,6 +246,9 @@ PtyProcess::PtyProcess(const std::string& program, int rows, int columns,
     pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
     check(pid_ >= 0, "forkpty");
     if (pid_ == 0) {
+        if (input_file) {
+            redirect_in_child(Redirect::to_file(*input_file), STDIN_FILENO, -1, O_RDONLY);
+        }
         exec_program(program, {}, settled);
     }
     ::fcntl(master_, F_SETFD, FD_CLOEXEC);
@@ -279,6 +283,12 @@ termios PtyProcess::terminal_settings() const {
     termios settings{};
     check(::tcgetattr(master_, &settings) == 0, "tcgetattr");
     return settings;
+}
+
+void PtyProcess::disable_suspend_character() {
+    termios settings = terminal_settings();
+    settings.c_cc[VSUSP] = _POSIX_VDISABLE;
+    check(::tcsetattr(master_, TCSANOW, &settings) == 0, "tcsetattr");
 }
 
 bool PtyProcess::read_some(Milliseconds timeout, std::string& out) {

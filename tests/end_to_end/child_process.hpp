@@ -84,12 +84,13 @@ PipeRun run_with_pipes(std::string_view input, Milliseconds timeout);
 /// The program on the slave side of a pseudo-terminal in its default (cooked) settings.
 ///
 /// The child runs with TERM=xterm and without NO_COLOR, whatever the test's own environment,
-/// then with the changes given. The destructor kills a child that still runs and reaps it, so
-/// no test leaves one behind.
+/// then with the changes given; its standard input is the terminal too, or the file named. The
+/// destructor kills a child that still runs and reaps it, so no test leaves one behind.
 class PtyProcess {
   public:
     PtyProcess(const std::string& program, int rows, int columns,
-               const Environment& environment = {});
+               const Environment& environment = {},
+               const std::optional<std::string>& input_file = std::nullopt);
     ~PtyProcess();
     PtyProcess(const PtyProcess&) = delete;
     PtyProcess& operator=(const PtyProcess&) = delete;
@@ -102,6 +103,8 @@ class PtyProcess {
     [[nodiscard]] char interrupt_character() const;
     /// The terminal's settings now, as the program left them.
     [[nodiscard]] termios terminal_settings() const;
+    /// Turns the terminal's suspend character off, so that Ctrl-Z reaches the program.
+    void disable_suspend_character();
 
     /// Appends what the program wrote within the timeout to out. False once the slave side is
     /// closed and everything has been read.

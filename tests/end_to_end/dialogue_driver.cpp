@@ -33,8 +33,9 @@ std::vector<Reply> standard_replies(std::string mode_answer) {
     };
 }
 
-TerminalSession::TerminalSession(const Environment& environment)
-    : process_(program_path(), rows, columns, environment), screen_(rows, columns) {}
+TerminalSession::TerminalSession(const Environment& environment,
+                                 const std::optional<std::string>& input_file)
+    : process_(program_path(), rows, columns, environment, input_file), screen_(rows, columns) {}
 
 bool TerminalSession::pump(Milliseconds timeout) {
     std::string arrived;

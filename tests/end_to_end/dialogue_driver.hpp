@@ -35,8 +35,10 @@ class TerminalSession {
     static constexpr int rows = 40;
     static constexpr int columns = 100;
 
-    /// The program with the environment of PtyProcess, changed as given.
-    explicit TerminalSession(const Environment& environment = {});
+    /// The program with the environment of PtyProcess, changed as given, and its standard
+    /// input from the file named, if one is.
+    explicit TerminalSession(const Environment& environment = {},
+                             const std::optional<std::string>& input_file = std::nullopt);
 
     PtyProcess& process() { return process_; }
     VirtualTerminal& screen() { return screen_; }
