@@ -3,6 +3,8 @@
 
 #include <vterm.h>
 
+#include "editing/line_model.hpp"
+
 namespace varnosk::end_to_end {
 
 namespace {
@@ -19,24 +21,6 @@ Colour colour_of(const VTermColor& colour, bool foreground) {
 
 Cell cell_of(const VTermScreenCell& cell) {
     return Cell{cell.chars[0], colour_of(cell.fg, true)};
-}
-
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 }  // namespace
@@ -112,10 +96,11 @@ std::vector<Cell> VirtualTerminal::line(int index) const {
 }
 
 std::string VirtualTerminal::line_text(int index) const {
-    std::string text;
+    std::u32string characters;
     for (const Cell& cell : line(index)) {
-        append_utf8(text, cell.character == 0 ? U' ' : cell.character);
+        characters += cell.character == 0 ? U' ' : cell.character;
     }
+    std::string text = editing::to_utf8(characters);
     text.erase(text.find_last_not_of(' ') + 1);
     return text;
 }
