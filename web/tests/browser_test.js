@@ -16,6 +16,7 @@ const fs = require('fs');
 const path = require('path');
 const {
   startServer, startTrap, launch, scratchSite, rebuildScratch, nativeDialogues, readScreen,
+  runTests,
 } = require('./harness');
 
 const [engine, siteDir, referenceDir, nativeProgram] = process.argv.slice(2);
@@ -660,26 +661,21 @@ const options = {
   trap = await startTrap();
   const { origin } = server;
   browser = await launch(engine, trap.port);
-  for (const [name, test] of Object.entries(tests)) {
-    if (process.env.VARNOSK_BROWSER_TESTS && !process.env.VARNOSK_BROWSER_TESTS.split(',').includes(name)) {
-      continue;
-    }
+  failures.push(...await runTests(engine, tests, async (name, test) => {
     const page = await openPage(origin, name, options[name]);
-    const started = Date.now();
     try {
       await test(page, origin);
       if (page.problems.length > 0) {
         throw new Error(page.problems.join('\n  '));
       }
-      console.log(`ok   ${engine} ${name} (${Date.now() - started} ms)`);
     } catch (error) {
-      failures.push(name);
-      console.log(`FAIL ${engine} ${name}: ${error.message}`);
       await page.screenshot({ path: path.join(shots, `${engine}-${name}.failed.png`) })
         .catch(() => {});
+      throw error;
+    } finally {
+      await page.context.close();
     }
-    await page.context.close();
-  }
+  }));
   await browser.close();
   // Whatever the browser itself asked of other hosts (its services, not the page's requests).
   // Debian's chromium asks its component updater's host once a start whatever its switches;

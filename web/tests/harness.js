@@ -219,7 +219,30 @@ function readScreen() {
   return { rows, cursor: [buffer.cursorX, buffer.cursorY] };
 }
 
+// Runs the tests in turn, those that VARNOSK_BROWSER_TESTS names when it names some (a comma
+// between names), each said as "ok" or "FAIL" after the label; returns the names that failed.
+// run(name, test) runs one test.
+async function runTests(label, tests, run) {
+  const chosen = process.env.VARNOSK_BROWSER_TESTS ? process.env.VARNOSK_BROWSER_TESTS.split(',')
+    : null;
+  const failed = [];
+  for (const [name, test] of Object.entries(tests)) {
+    if (chosen && !chosen.includes(name)) {
+      continue;
+    }
+    const started = Date.now();
+    try {
+      await run(name, test);
+      console.log(`ok   ${label} ${name} (${Date.now() - started} ms)`);
+    } catch (error) {
+      failed.push(name);
+      console.log(`FAIL ${label} ${name}: ${error.message}`);
+    }
+  }
+  return failed;
+}
+
 module.exports = {
   startServer, startTrap, launch, startWebKit, scratchSite, rebuildScratch, nativeDialogues,
-  readScreen,
+  readScreen, runTests,
 };

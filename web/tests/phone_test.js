@@ -15,7 +15,7 @@
 const childProcess = require('child_process');
 const fs = require('fs');
 const path = require('path');
-const { startServer, launch, startWebKit, scratchSite } = require('./harness');
+const { startServer, launch, startWebKit, scratchSite, runTests } = require('./harness');
 
 const [engine, siteDir, referenceDir] = process.argv.slice(2);
 const root = path.resolve(__dirname, '..', '..');
@@ -572,20 +572,7 @@ async function puppeteerTests(origin) {
       }
   };
 
-  for (const [name, test] of Object.entries(tests)) {
-    if (process.env.VARNOSK_BROWSER_TESTS &&
-      !process.env.VARNOSK_BROWSER_TESTS.split(',').includes(name)) {
-      continue;
-    }
-    const started = Date.now();
-    try {
-      await test();
-      console.log(`ok   phone ${engine} ${name} (${Date.now() - started} ms)`);
-    } catch (error) {
-      failures.push(name);
-      console.log(`FAIL phone ${engine} ${name}: ${error.message}`);
-    }
-  }
+  failures.push(...await runTests(`phone ${engine}`, tests, (name, test) => test()));
   await browser.close();
   return failures;
 }
@@ -702,16 +689,7 @@ async function webkitTests(origin, folder) {
         await driver.executeScript('window.localStorage.clear()');
       },
     };
-    for (const [name, test] of Object.entries(tests)) {
-      const started = Date.now();
-      try {
-        await test();
-        console.log(`ok   phone webkit ${name} (${Date.now() - started} ms)`);
-      } catch (error) {
-        failures.push(name);
-        console.log(`FAIL phone webkit ${name}: ${error.message}`);
-      }
-    }
+    failures.push(...await runTests('phone webkit', tests, (name, test) => test()));
   } finally {
     if (driver) {
       await driver.quit().catch(() => {});

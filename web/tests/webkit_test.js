@@ -14,6 +14,7 @@ const path = require('path');
 const { By, Key } = require('selenium-webdriver');
 const {
   startServer, startTrap, startWebKit, scratchSite, rebuildScratch, nativeDialogues, readScreen,
+  runTests,
 } = require('./harness');
 
 const [siteDir, referenceDir, nativeProgram] = process.argv.slice(2);
@@ -309,21 +310,14 @@ const tests = {
   try {
     driver = await webkit.session();
     await driver.manage().window().setRect({ width: 1000, height: 800 });
-    for (const [name, test] of Object.entries(tests)) {
-      if (process.env.VARNOSK_BROWSER_TESTS &&
-        !process.env.VARNOSK_BROWSER_TESTS.split(',').includes(name)) {
-        continue;
-      }
-      const started = Date.now();
+    failures.push(...await runTests('webkit', tests, async (name, test) => {
       try {
         await test(driver, server.origin);
-        console.log(`ok   webkit ${name} (${Date.now() - started} ms)`);
       } catch (error) {
-        failures.push(name);
-        console.log(`FAIL webkit ${name}: ${error.message}`);
         await shot(driver, `${name}.failed`).catch(() => {});
+        throw error;
       }
-    }
+    }));
   } finally {
     if (driver) {
       await driver.quit().catch(() => {});
