@@ -18,18 +18,18 @@ Milliseconds left_until(Clock::time_point deadline) {
 
 std::vector<Reply> standard_replies(std::string mode_answer) {
     return {
-        {        "enter local time in hours,mins",                 "22 0"},
-        {              "enter time zone in hours",                   "-5"},
-        {                            "enter year",                 "1997"},
-        {                           "enter month",                    "6"},
-        {                             "enter day",                   "15"},
-        {                  "     enter longitude",                   "75"},
+        {                            first_prompt,                 "22 0"},
+        {                             zone_prompt,                   "-5"},
+        {                             year_prompt,                 "1997"},
+        {                            month_prompt,                    "6"},
+        {                              day_prompt,                   "15"},
+        {                        longitude_prompt,                   "75"},
         {                             mode_prompt, std::move(mode_answer)},
-        {                      "     (5)= saturn",                    "5"},
+        {                           planet_prompt,                    "5"},
  // The reads of the typed position follow the dash lines (31 and 27 hyphens).
         {"     -------------------------------\r",              "1 10 56"},
         {    "     ---------------------------\r",               "4 59 1"},
-        {                   "     input latitude",                   "40"},
+        {                         latitude_prompt,                   "40"},
     };
 }
 

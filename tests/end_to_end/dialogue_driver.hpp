@@ -19,10 +19,31 @@ struct Reply {
     std::string answer;
 };
 
-// The loop's own prompts.
+// The prompts as the screen shows them, the last line of each stage before it reads.
+inline constexpr std::string_view first_prompt = "enter local time in hours,mins";
+inline constexpr std::string_view zone_prompt = "enter time zone in hours";
+inline constexpr std::string_view year_prompt = "enter year";
+inline constexpr std::string_view month_prompt = "enter month";
+inline constexpr std::string_view day_prompt = "enter day";
+inline constexpr std::string_view longitude_prompt = "     enter longitude";
 inline constexpr std::string_view mode_prompt =
     "     do you want (1)= ra/dec for a planet or (2)=altaz for known ra/dec";
+inline constexpr std::string_view planet_prompt = "     (5)= saturn";
+inline constexpr std::string_view latitude_prompt = "     input latitude";
 inline constexpr std::string_view again_prompt = "      do again? 1=y 2=n";
+
+/// The keys as a terminal of the xterm kind sends them (Home and End in the forms that wine
+/// takes too).
+namespace keys {
+inline constexpr std::string_view enter = "\r";
+inline constexpr std::string_view up = "\x1b[A";
+inline constexpr std::string_view left = "\x1b[D";
+inline constexpr std::string_view right = "\x1b[C";
+inline constexpr std::string_view home = "\x1b[H";
+inline constexpr std::string_view end = "\x1b[F";
+inline constexpr std::string_view backspace = "\x7f";
+inline constexpr std::string_view delete_key = "\x1b[3~";
+}  // namespace keys
 
 /// Answers for every prompt of a pass: 10 pm on 1997-06-15 in zone -5, longitude 75, then the
 /// planet path to saturn (or, with mode 2, a typed position) and latitude 40. Prompts that a

@@ -23,12 +23,9 @@ namespace varnosk::end_to_end {
 namespace {
 
 constexpr Milliseconds dialogue_timeout{20000};
-constexpr std::string_view up = "\x1b[A";
-constexpr std::string_view left = "\x1b[D";
-constexpr std::string_view backspace = "\x7f";
-constexpr std::string_view first_prompt = "enter local time in hours,mins";
-constexpr std::string_view day_prompt = "enter day";
-constexpr std::string_view planet_prompt = "     (5)= saturn";
+using keys::backspace;
+using keys::left;
+using keys::up;
 
 // Sets (or, with nothing, unsets) an environment variable for the programs started in its
 // lifetime.

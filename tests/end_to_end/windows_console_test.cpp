@@ -27,27 +27,11 @@ namespace {
 // Long: the machine may be busy, and a step's wait ends as soon as its screen is there.
 constexpr Milliseconds deadline{30000};
 
-// The keys as wine 8 takes them from the terminal (Home and End only in these forms).
-constexpr std::string_view enter = "\r";
-constexpr std::string_view up = "\x1b[A";
-constexpr std::string_view left = "\x1b[D";
-constexpr std::string_view right = "\x1b[C";
-constexpr std::string_view home = "\x1b[H";
-constexpr std::string_view end = "\x1b[F";
-constexpr std::string_view backspace = "\x7f";
-constexpr std::string_view delete_key = "\x1b[3~";
+// wine 8 takes Home and End from the terminal only in the forms of keys::home and keys::end.
+using namespace keys;
 constexpr std::string_view escape_b =
     "\x1b"
     "b";
-
-constexpr std::string_view first_prompt = "enter local time in hours,mins";
-constexpr std::string_view zone_prompt = "enter time zone in hours";
-constexpr std::string_view year_prompt = "enter year";
-constexpr std::string_view month_prompt = "enter month";
-constexpr std::string_view day_prompt = "enter day";
-constexpr std::string_view longitude_prompt = "     enter longitude";
-constexpr std::string_view planet_prompt = "     (5)= saturn";
-constexpr std::string_view latitude_prompt = "     input latitude";
 
 // A folder of the test's own, as wine names it (its drive Z: is the root), removed at the end.
 class WineFolder {
