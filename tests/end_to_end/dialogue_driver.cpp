@@ -1,7 +1,12 @@
 // Driving a dialogue on the pseudo-terminal.
 #include "dialogue_driver.hpp"
 
+#include <stdlib.h>
+
 #include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <system_error>
 
 namespace varnosk::end_to_end {
 
@@ -15,6 +20,25 @@ Milliseconds left_until(Clock::time_point deadline) {
 }
 
 }  // namespace
+
+TemporaryFolder::TemporaryFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "varnosk-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) != nullptr) {
+        path_ = pattern;
+    }
+}
+
+TemporaryFolder::~TemporaryFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::string file_text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 std::vector<Reply> standard_replies(std::string mode_answer) {
     return {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -44,6 +45,25 @@ inline constexpr std::string_view end = "\x1b[F";
 inline constexpr std::string_view backspace = "\x7f";
 inline constexpr std::string_view delete_key = "\x1b[3~";
 }  // namespace keys
+
+/// A fresh folder, removed with what it holds at the end of the test.
+class TemporaryFolder {
+  public:
+    TemporaryFolder();
+    ~TemporaryFolder();
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+    [[nodiscard]] std::string path(std::string_view name) const { return (path_ / name).string(); }
+    /// The same as wine names it (its drive Z: is the root).
+    [[nodiscard]] std::string wine_path(std::string_view name) const { return "Z:" + path(name); }
+
+  private:
+    std::filesystem::path path_;
+};
+
+/// The bytes of a file (none when it cannot be read).
+std::string file_text(const std::string& path);
 
 /// Answers for every prompt of a pass: 10 pm on 1997-06-15 in zone -5, longitude 75, then the
 /// planet path to saturn (or, with mode 2, a typed position) and latitude 40. Prompts that a

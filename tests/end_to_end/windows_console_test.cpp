@@ -33,37 +33,6 @@ constexpr std::string_view escape_b =
     "\x1b"
     "b";
 
-// A folder of the test's own, as wine names it (its drive Z: is the root), removed at the end.
-class WineFolder {
-  public:
-    WineFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "varnosk-wine-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) {
-            path_ = pattern;
-        }
-    }
-    ~WineFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    WineFolder(const WineFolder&) = delete;
-    WineFolder& operator=(const WineFolder&) = delete;
-
-    [[nodiscard]] std::string path(std::string_view name) const { return (path_ / name).string(); }
-    [[nodiscard]] std::string wine_path(std::string_view name) const { return "Z:" + path(name); }
-
-  private:
-    std::filesystem::path path_;
-};
-
-std::string file_text(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // The program under wine with its history in the file given (wine's name for it), or none.
 class WineConsole {
   public:
@@ -284,7 +253,7 @@ TEST(WindowsConsole, APassTypedWithEditsReadsTheEditedAnswers) {
 }
 
 TEST(WindowsConsole, UpAtEachQuestionOfASecondRunBringsBackTheFirstRunsAnswer) {
-    const WineFolder folder;
+    const TemporaryFolder folder;
     const std::string history = folder.wine_path("history");
     {
         WineConsole first(history);
@@ -322,7 +291,7 @@ TEST(WindowsConsole, UpAtEachQuestionOfASecondRunBringsBackTheFirstRunsAnswer) {
 
 // Two runs at once, answering in turn, both keep their answers in the one file.
 TEST(WindowsConsole, TwoRunsAtOnceBothFileTheirAnswers) {
-    const WineFolder folder;
+    const TemporaryFolder folder;
     const std::string history = folder.wine_path("history");
     WineConsole first(history);
     WineConsole second(history);
@@ -492,7 +461,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, WindowsConsoleEnd,
 // Standard input from a pipe, standard output the console: no editor, nothing echoed, nothing
 // filed.
 TEST(WindowsConsole, StandardInputFromAPipeIsReadAsItComes) {
-    const WineFolder folder;
+    const TemporaryFolder folder;
     const std::string pipe = folder.path("answers");
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     // Open at both ends here, so that the program's opening does not wait for a writer.
