@@ -59,24 +59,25 @@ const std::string typical_pass = "22 0\n-5\n1997\n6\n15\n75\n1\n5\n40\n";
 // The same pass with a latitude that overflows its read: the fault comes just before the
 // altitude and the azimuth.
 const std::string fault_pass = "22 0\n-5\n1997\n6\n15\n75\n1\n5\n2e4932\n";
+// What both tell before the latitude is read.
+const std::vector<std::string> results_before_the_latitude = {
+    "begins",
+    "ut_whole_hours=3",
+    "ut_whole_minutes=0",
+    "julian_day=2450614.50",
+    "days_since_epoch=2723",
+    "gst_hours=20.562595",
+    "lst_hours=15.562595",
+    "planet=saturn",
+    "ra_decimal_hours=1.182299",
+    "dec_decimal_degrees=4.983562",
+};
 
 TEST(AnnouncingDevice, TellsEachResultOfThePassWithItsPrintedDigitsAndNoAnswer) {
     const AnnouncedRun run = run_announced(typical_pass + "2\n");
-    const std::vector<std::string> wanted = {
-        "begins",
-        "ut_whole_hours=3",
-        "ut_whole_minutes=0",
-        "julian_day=2450614.50",
-        "days_since_epoch=2723",
-        "gst_hours=20.562595",
-        "lst_hours=15.562595",
-        "planet=saturn",
-        "ra_decimal_hours=1.182299",
-        "dec_decimal_degrees=4.983562",
-        "altitude_degrees=-34.323643",
-        "azimuth_degrees=44.747906",
-        "ends",
-    };
+    std::vector<std::string> wanted = results_before_the_latitude;
+    wanted.insert(wanted.end(),
+                  {"altitude_degrees=-34.323643", "azimuth_degrees=44.747906", "ends"});
     EXPECT_EQ(run.told, wanted);
 }
 
@@ -93,20 +94,8 @@ TEST(AnnouncingDevice, APassEndedByAFaultTellsTheFaultAndNoDirection) {
     EXPECT_EQ(run.errors, "arithmetic fault: overflow\r\n");
     const auto second_begins = std::find(run.told.begin() + 1, run.told.end(), "begins");
     const std::vector<std::string> second(second_begins, run.told.end());
-    const std::vector<std::string> wanted = {
-        "begins",
-        "ut_whole_hours=3",
-        "ut_whole_minutes=0",
-        "julian_day=2450614.50",
-        "days_since_epoch=2723",
-        "gst_hours=20.562595",
-        "lst_hours=15.562595",
-        "planet=saturn",
-        "ra_decimal_hours=1.182299",
-        "dec_decimal_degrees=4.983562",
-        "fault=overflow",
-        "ends",
-    };
+    std::vector<std::string> wanted = results_before_the_latitude;
+    wanted.insert(wanted.end(), {"fault=overflow", "ends"});
     EXPECT_EQ(second, wanted);
 }
 

@@ -40,6 +40,18 @@ std::string file_text(const std::string& path) {
     return text.str();
 }
 
+std::vector<std::string> pass_lines(const VirtualTerminal& screen, int pass) {
+    std::vector<std::string> lines;
+    const std::optional<int> begin = screen.find_line(first_prompt, pass);
+    const std::optional<int> end = screen.find_line(again_prompt, pass);
+    if (begin && end) {
+        for (int index = *begin; index <= *end; ++index) {
+            lines.push_back(screen.line_text(index));
+        }
+    }
+    return lines;
+}
+
 std::vector<Reply> standard_replies(std::string mode_answer) {
     return {
         {                            first_prompt,                 "22 0"},

@@ -65,6 +65,10 @@ class TemporaryFolder {
 /// The bytes of a file (none when it cannot be read).
 std::string file_text(const std::string& path);
 
+/// The lines of a pass on the screen, from its first question to its do-again question (none
+/// when either is not there).
+std::vector<std::string> pass_lines(const VirtualTerminal& screen, int pass);
+
 /// Answers for every prompt of a pass: 10 pm on 1997-06-15 in zone -5, longitude 75, then the
 /// planet path to saturn (or, with mode 2, a typed position) and latitude 40. Prompts that a
 /// stage does not print yet are simply never met.

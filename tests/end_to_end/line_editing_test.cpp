@@ -114,19 +114,6 @@ bool wait_for_editor(TerminalSession& session) {
     return ::testing::AssertionSuccess();
 }
 
-// The lines of a pass on the screen, from its first question to its do-again question.
-std::vector<std::string> pass_lines(const VirtualTerminal& screen, int pass) {
-    std::vector<std::string> lines;
-    const std::optional<int> begin = screen.find_line(first_prompt, pass);
-    const std::optional<int> end = screen.find_line(again_prompt, pass);
-    if (begin && end) {
-        for (int index = *begin; index <= *end; ++index) {
-            lines.push_back(screen.line_text(index));
-        }
-    }
-    return lines;
-}
-
 // Every character of the line in the colour.
 bool line_colour_is(const VirtualTerminal& screen, int index, const Colour& colour) {
     const std::vector<Cell> cells = screen.line(index);

@@ -171,19 +171,6 @@ std::string repeated(std::string_view keys, int times) {
     return all;
 }
 
-// The lines of a pass on the screen, from its first question to its do-again question.
-std::vector<std::string> pass_lines(const VirtualTerminal& screen, int pass) {
-    std::vector<std::string> lines;
-    const std::optional<int> begin = screen.find_line(first_prompt, pass);
-    const std::optional<int> end = screen.find_line(again_prompt, pass);
-    if (begin && end) {
-        for (int index = *begin; index <= *end; ++index) {
-            lines.push_back(screen.line_text(index));
-        }
-    }
-    return lines;
-}
-
 void expect_ends_with_status_0(WineConsole& console) {
     const std::optional<Ending> ending = console.finish();
     ASSERT_TRUE(ending) << "the program did not end\n" << console.screen().dump();

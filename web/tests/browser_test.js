@@ -16,7 +16,7 @@ const fs = require('fs');
 const path = require('path');
 const {
   startServer, startTrap, launch, scratchSite, rebuildScratch, nativeDialogues, readScreen,
-  runTests,
+  runTests, waitInPage,
 } = require('./harness');
 
 const [engine, siteDir, referenceDir, nativeProgram] = process.argv.slice(2);
@@ -83,13 +83,8 @@ async function openPage(origin, name, { viewport, expectErrors } = {}, inContext
   return page;
 }
 
-async function waitFor(page, condition, what, ...args) {
-  try {
-    await page.waitForFunction(condition, { timeout: STEP_TIMEOUT_MS, polling: 20 }, ...args);
-  } catch (error) {
-    throw new Error(`timed out waiting for ${what}`);
-  }
-}
+const waitFor = (page, condition, what, ...args) =>
+  waitInPage(page, condition, what, STEP_TIMEOUT_MS, ...args);
 
 const waitingForLine = (page) =>
   waitFor(page, () => window.varnoskPage.waiting(), 'the program to ask');

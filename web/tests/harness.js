@@ -219,6 +219,27 @@ function readScreen() {
   return { rows, cursor: [buffer.cursorX, buffer.cursorY] };
 }
 
+// Asks check (an async function) every 20 ms until its answer is true, for at most ms; fails
+// naming what was waited for.
+async function poll(check, what, ms = 10000) {
+  const deadline = Date.now() + ms;
+  while (!(await check())) {
+    if (Date.now() > deadline) {
+      throw new Error(`timed out waiting for ${what}`);
+    }
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+}
+
+// The same for a condition in a puppeteer page, which the browser itself polls.
+async function waitInPage(page, condition, what, ms, ...args) {
+  try {
+    await page.waitForFunction(condition, { timeout: ms, polling: 20 }, ...args);
+  } catch (error) {
+    throw new Error(`timed out waiting for ${what}`);
+  }
+}
+
 // Runs the tests in turn, those that VARNOSK_BROWSER_TESTS names when it names some (a comma
 // between names), each said as "ok" or "FAIL" after the label; returns the names that failed.
 // run(name, test) runs one test.
@@ -244,5 +265,5 @@ async function runTests(label, tests, run) {
 
 module.exports = {
   startServer, startTrap, launch, startWebKit, scratchSite, rebuildScratch, nativeDialogues,
-  readScreen, runTests,
+  readScreen, runTests, poll, waitInPage,
 };

@@ -15,7 +15,9 @@
 const childProcess = require('child_process');
 const fs = require('fs');
 const path = require('path');
-const { startServer, launch, startWebKit, scratchSite, runTests } = require('./harness');
+const {
+  startServer, launch, startWebKit, scratchSite, runTests, poll, waitInPage,
+} = require('./harness');
 
 const [engine, siteDir, referenceDir] = process.argv.slice(2);
 const root = path.resolve(__dirname, '..', '..');
@@ -181,13 +183,8 @@ async function puppeteerTests(origin) {
   const viewportOf = ({ width, height }) => (chromium
     ? { width, height, isMobile: true, hasTouch: true, deviceScaleFactor: 3 }
     : { width, height });
-  const waitFor = async (page, condition, what, ...args) => {
-    try {
-      await page.waitForFunction(condition, { timeout: STEP_MS, polling: 20 }, ...args);
-    } catch (error) {
-      throw new Error(`timed out waiting for ${what}`);
-    }
-  };
+  const waitFor = (page, condition, what, ...args) =>
+    waitInPage(page, condition, what, STEP_MS, ...args);
   const waiting = (page) => waitFor(page, () => window.varnoskPage.waiting(), 'the program to ask');
   const shot = (page, name) => page.screenshot({ path: path.join(shots, `phone-${engine}-${name}.png`) });
   const open = async (viewport, prepare = async () => {}) => {
@@ -586,15 +583,8 @@ async function webkitTests(origin, folder) {
   const webkit = await startWebKit();
   const failures = [];
   let driver = null;
-  const until = async (script, what, ...args) => {
-    const deadline = Date.now() + STEP_MS;
-    while (!(await driver.executeScript(script, ...args))) {
-      if (Date.now() > deadline) {
-        throw new Error(`timed out waiting for ${what}`);
-      }
-      await new Promise((resolve) => setTimeout(resolve, 20));
-    }
-  };
+  const until = (script, what, ...args) =>
+    poll(() => driver.executeScript(script, ...args), what, STEP_MS);
   const waiting = () => until('return !!window.varnoskPage && window.varnoskPage.waiting()',
     'the program to ask');
   const { Key } = require('selenium-webdriver');

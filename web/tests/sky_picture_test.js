@@ -12,7 +12,7 @@
 const childProcess = require('child_process');
 const fs = require('fs');
 const path = require('path');
-const { startServer, startTrap, launch, startWebKit } = require('./harness');
+const { startServer, startTrap, launch, startWebKit, poll } = require('./harness');
 
 const [engine, siteDir, nativeProgram] = process.argv.slice(2);
 const root = path.resolve(__dirname, '..', '..');
@@ -80,18 +80,8 @@ async function webkitPage(webkit, origin) {
   };
 }
 
-async function until(page, script, what, ...args) {
-  const deadline = Date.now() + STEP_MS;
-  for (;;) {
-    if (await page.evaluate(script, ...args)) {
-      return;
-    }
-    if (Date.now() > deadline) {
-      throw new Error(`timed out waiting for ${what}`);
-    }
-    await new Promise((resolve) => setTimeout(resolve, 20));
-  }
-}
+const until = (page, script, what, ...args) =>
+  poll(() => page.evaluate(script, ...args), what, STEP_MS);
 
 const waiting = (page) =>
   until(page, () => !!window.varnoskPage && window.varnoskPage.waiting(), 'the program to ask');

@@ -14,7 +14,7 @@ const path = require('path');
 const { By, Key } = require('selenium-webdriver');
 const {
   startServer, startTrap, startWebKit, scratchSite, rebuildScratch, nativeDialogues, readScreen,
-  runTests,
+  runTests, poll,
 } = require('./harness');
 
 const [siteDir, referenceDir, nativeProgram] = process.argv.slice(2);
@@ -25,18 +25,8 @@ const STEP_MS = 10000;
 const readLines = (file) => fs.readFileSync(file, 'utf8').replace(/\n$/, '').split('\n');
 const typical = readLines(path.join(root, 'tests', 'transcripts', 'typical_pass.in'));
 
-async function until(driver, script, what, ...args) {
-  const deadline = Date.now() + STEP_MS;
-  for (;;) {
-    if (await driver.executeScript(script, ...args)) {
-      return;
-    }
-    if (Date.now() > deadline) {
-      throw new Error(`timed out waiting for ${what}`);
-    }
-    await new Promise((resolve) => setTimeout(resolve, 20));
-  }
-}
+const until = (driver, script, what, ...args) =>
+  poll(() => driver.executeScript(script, ...args), what, STEP_MS);
 
 const waiting = (driver) =>
   until(driver, 'return !!window.varnoskPage && window.varnoskPage.waiting()', 'the program to ask');
