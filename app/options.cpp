@@ -32,6 +32,9 @@ Request read_arguments(int argc, const char* const* argv) {
         return {};
     }
     const std::string_view first = argv[1];
+    if (first == "--tonight") {
+        return {Request::Kind::tonight, {}};
+    }
     if (!is_help(first) && !is_version(first) && !is_records(first)) {
         return {Request::Kind::wrong_argument, first};
     }

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 #include "platform/platform.hpp"
@@ -176,6 +177,26 @@ bool replace_file(const std::string& /*path*/, std::string_view /*bytes*/) {
 
 std::optional<std::string> state_file_path(std::string_view /*name*/) {
     return std::nullopt;
+}
+
+LocalClock local_clock() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    std::tm universal{};
+    localtime_r(&now, &local);
+    gmtime_r(&now, &universal);
+    LocalClock clock;
+    clock.year = local.tm_year + 1900;
+    clock.month = local.tm_mon + 1;
+    clock.day = local.tm_mday;
+    // The two readings of one moment differ by the offset; their dates by a day at most.
+    int day_difference = local.tm_yday - universal.tm_yday;
+    if (local.tm_year != universal.tm_year) {
+        day_difference = local.tm_year > universal.tm_year ? 1 : -1;
+    }
+    clock.zone_minutes = day_difference * 1440 + (local.tm_hour - universal.tm_hour) * 60 +
+                         (local.tm_min - universal.tm_min);
+    return clock;
 }
 
 }  // namespace varnosk::platform

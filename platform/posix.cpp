@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 #include "platform/platform.hpp"
@@ -365,5 +366,25 @@ void announce_question(int /*descriptor*/, std::string_view /*question*/) {}
 void announce_pass(int /*descriptor*/, PassMark /*mark*/) {}
 
 void announce_result(int /*descriptor*/, std::string_view /*field*/, std::string_view /*text*/) {}
+
+LocalClock local_clock() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    std::tm universal{};
+    localtime_r(&now, &local);
+    gmtime_r(&now, &universal);
+    LocalClock clock;
+    clock.year = local.tm_year + 1900;
+    clock.month = local.tm_mon + 1;
+    clock.day = local.tm_mday;
+    // The two readings of one moment differ by the offset; their dates by a day at most.
+    int day_difference = local.tm_yday - universal.tm_yday;
+    if (local.tm_year != universal.tm_year) {
+        day_difference = local.tm_year > universal.tm_year ? 1 : -1;
+    }
+    clock.zone_minutes = day_difference * 1440 + (local.tm_hour - universal.tm_hour) * 60 +
+                         (local.tm_min - universal.tm_min);
+    return clock;
+}
 
 }  // namespace varnosk::platform
