@@ -18,6 +18,17 @@ struct Request {
 /// Anything else: the first argument that is not such a lone option is wrong.
 Request read_arguments(int argc, const char* const* argv);
 
+/// The options that --tonight reads after it (run_tonight), named here with the others.
+struct TonightOptionNames {
+    std::string_view latitude;
+    std::string_view longitude;
+    std::string_view date;
+    std::string_view zone;
+    std::string_view json;
+    std::string_view csv;
+};
+extern const TonightOptionNames tonight_option_names;
+
 /// The usage that --help prints.
 std::string help_text();
 /// The name and version that --version prints.

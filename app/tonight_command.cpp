@@ -6,6 +6,7 @@
 
 #include "app/device_choice.hpp"
 #include "app/exit_status.hpp"
+#include "app/options.hpp"
 #include "console/console.hpp"
 #include "numeric/extended.hpp"
 #include "numeric/faults.hpp"
@@ -202,34 +203,35 @@ TonightOptions read_tonight_options(const std::vector<std::string_view>& argumen
             }
             return std::nullopt;
         };
-        if (name == "--json" || name == "--csv") {
+        const TonightOptionNames& names = tonight_option_names;
+        if (name == names.json || name == names.csv) {
             if (value) {
                 options.error = option_error(name, "no value");
                 return options;
             }
-            options.format = name == "--json" ? TonightFormat::json : TonightFormat::csv;
-        } else if (name == "--latitude") {
+            options.format = name == names.json ? TonightFormat::json : TonightFormat::csv;
+        } else if (name == names.latitude) {
             const auto text = take_value();
             latitude = text ? read_latitude(*text) : std::nullopt;
             if (!latitude) {
                 options.error = option_error(name, latitude_form);
                 return options;
             }
-        } else if (name == "--longitude") {
+        } else if (name == names.longitude) {
             const auto text = take_value();
             longitude = text ? read_longitude(*text) : std::nullopt;
             if (!longitude) {
                 options.error = option_error(name, longitude_form);
                 return options;
             }
-        } else if (name == "--date") {
+        } else if (name == names.date) {
             const auto text = take_value();
             date = text ? read_date(*text) : std::nullopt;
             if (!date) {
                 options.error = option_error(name, date_form);
                 return options;
             }
-        } else if (name == "--zone") {
+        } else if (name == names.zone) {
             const auto text = take_value();
             zone = text ? read_zone_minutes(*text) : std::nullopt;
             if (!zone) {
@@ -243,12 +245,12 @@ TonightOptions read_tonight_options(const std::vector<std::string_view>& argumen
         }
     }
     if (!latitude) {
-        options.error = option_error("--latitude", latitude_form);
+        options.error = option_error(tonight_option_names.latitude, latitude_form);
         options.error.insert(options.error.find(" takes "), " is required; it");
         return options;
     }
     if (!longitude) {
-        options.error = option_error("--longitude", longitude_form);
+        options.error = option_error(tonight_option_names.longitude, longitude_form);
         options.error.insert(options.error.find(" takes "), " is required; it");
         return options;
     }
