@@ -183,4 +183,16 @@ struct Segment {
 /// The night as CSV, a header line and one row per event, "\n" line ends.
 [[nodiscard]] std::string night_csv(const Night& night);
 
+// For a caller without the program's types (the browser build's bindings).
+
+/// The night's JSON record (night_json) for plain numbers: latitude north and longitude east
+/// in degrees, stored as 32-bit floats; the date; the zone in minutes east of universal time.
+/// Empty when a value is out of range (latitude beyond +-90, longitude beyond +-180, a date
+/// that does not exist or outside the years 1 to 9999, a zone beyond 14 hours).
+[[nodiscard]] std::string night_json_for(float latitude_degrees, float longitude_degrees, int year,
+                                         int month, int day, int zone_minutes);
+/// The same for the table's plain text (format_table).
+[[nodiscard]] std::string night_table_for(float latitude_degrees, float longitude_degrees, int year,
+                                          int month, int day, int zone_minutes);
+
 }  // namespace varnosk::tonight

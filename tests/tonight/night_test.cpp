@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -300,6 +301,18 @@ TEST(NightEvents, TimesCarryPastMidnightInAFractionalZone) {
     const std::string json = night_json(compute_night(request));
     EXPECT_NE(json.find("\"start\":\"2003-09-30T12:00:00+05:45\""), std::string::npos);
     EXPECT_NE(json.find("\"end\":\"2003-10-01T12:00:00+05:45\""), std::string::npos);
+}
+
+TEST(NightEntries, PlainNumbersGiveTheRecordsOrNothingOutOfRange) {
+    EXPECT_EQ(night_json_for(40.0f, -75.0f, 1997, 6, 15, -300),
+              night_json(compute_night(varied_nights[0])));
+    EXPECT_EQ(night_table_for(40.0f, -75.0f, 1997, 6, 15, -300),
+              format_table(compute_night(varied_nights[0])));
+    EXPECT_EQ(night_json_for(90.5f, 0.0f, 1997, 6, 15, 0), "");
+    EXPECT_EQ(night_json_for(0.0f, -180.5f, 1997, 6, 15, 0), "");
+    EXPECT_EQ(night_json_for(0.0f, 0.0f, 2023, 2, 29, 0), "");
+    EXPECT_EQ(night_json_for(0.0f, 0.0f, 2023, 2, 28, 14 * 60 + 1), "");
+    EXPECT_EQ(night_table_for(std::numeric_limits<float>::quiet_NaN(), 0.0f, 2023, 2, 28, 0), "");
 }
 
 TEST(NightTable, FitsEightyColumns) {
