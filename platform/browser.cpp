@@ -186,7 +186,7 @@ LocalClock local_clock() {
     std::tm universal{};
     localtime_r(&now, &local);
     gmtime_r(&now, &universal);
-    return clock_from(local, universal);
+    return clock_from(local, universal, static_cast<long long>(now));
 }
 
 }  // namespace varnosk::platform

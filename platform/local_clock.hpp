@@ -9,8 +9,10 @@ namespace varnosk::platform {
 
 /// The local date, and the zone's offset as the difference of the local and the universal
 /// reading of the same moment: their dates differ by a day at most.
-inline LocalClock clock_from(const std::tm& local, const std::tm& universal) {
+inline LocalClock clock_from(const std::tm& local, const std::tm& universal,
+                             long long unix_seconds = 0) {
     LocalClock clock;
+    clock.unix_seconds = unix_seconds;
     clock.year = local.tm_year + 1900;
     clock.month = local.tm_mon + 1;
     clock.day = local.tm_mday;

@@ -502,7 +502,7 @@ LocalClock local_clock() {
     std::tm universal{};
     localtime_s(&local, &now);
     gmtime_s(&universal, &now);
-    return clock_from(local, universal);
+    return clock_from(local, universal, static_cast<long long>(now));
 }
 
 }  // namespace varnosk::platform

@@ -388,6 +388,11 @@ CivilDate add_days(const CivilDate& date, int days) {
     return civil_from_days(days_from_civil(date) + days);
 }
 
+CivilDate date_at(long long unix_seconds, int zone_minutes) {
+    return civil_from_days(
+        floor_divide(unix_seconds + static_cast<long long>(zone_minutes) * 60, seconds_per_day));
+}
+
 int weekday(const CivilDate& date) {
     // 1970-01-01 was a Thursday.
     const long long days = days_from_civil(date);

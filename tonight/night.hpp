@@ -145,6 +145,8 @@ struct LocalTime {
 };
 [[nodiscard]] LocalTime local_time(const NightRequest& request, int seconds_from_noon);
 
+/// The date on a zone's clock at a moment given in seconds since 1970-01-01 0 h UT.
+[[nodiscard]] CivilDate date_at(long long unix_seconds, int zone_minutes);
 /// The day of the week, 0 Monday to 6 Sunday.
 [[nodiscard]] int weekday(const CivilDate& date);
 /// The date a number of days after (or before) another.
