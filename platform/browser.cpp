@@ -6,8 +6,10 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
+#include "platform/local_clock.hpp"
 #include "platform/platform.hpp"
 
 extern "C" {
@@ -176,6 +178,15 @@ bool replace_file(const std::string& /*path*/, std::string_view /*bytes*/) {
 
 std::optional<std::string> state_file_path(std::string_view /*name*/) {
     return std::nullopt;
+}
+
+LocalClock local_clock() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    std::tm universal{};
+    localtime_r(&now, &local);
+    gmtime_r(&now, &universal);
+    return clock_from(local, universal, static_cast<long long>(now));
 }
 
 }  // namespace varnosk::platform

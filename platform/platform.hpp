@@ -149,4 +149,17 @@ void announce_pass(int descriptor, PassMark mark);
 /// records name it) and its text, the digits printed or a name (the planet's, a fault's kind).
 void announce_result(int descriptor, std::string_view field, std::string_view text);
 
+// ---- The clock ----
+
+/// The present moment by the system's clock, as the local calendar date and the zone's offset
+/// from universal time (east positive, in minutes, summer time included).
+struct LocalClock {
+    int year = 1970;
+    int month = 1;
+    int day = 1;
+    int zone_minutes = 0;
+    long long unix_seconds = 0;  ///< the same moment, seconds since 1970-01-01 0 h UT
+};
+LocalClock local_clock();
+
 }  // namespace varnosk::platform
