@@ -57,7 +57,8 @@ add_custom_command(
 # unit tests import them. The manifest and the icons go as they are in web/site.
 set(varnosk_page_modules
   main.js line_editor.js answer_store.js terminal_host.js transcript.js theme.js scaling.js
-  settings.js answer_bar.js now.js sky_picture.js)
+  settings.js answer_bar.js now.js sky_picture.js
+  answer_text.js pass_results.js touch_scroll.js loading.js)
 list(TRANSFORM varnosk_page_modules PREPEND ${varnosk_web}/site/)
 list(APPEND varnosk_page_modules ${varnosk_program_js})
 set(varnosk_site_min ${CMAKE_CURRENT_BINARY_DIR}/site-min)

@@ -388,6 +388,7 @@ const tests = {
   // accessibility tree.
   async screen_reader(page, origin) {
     await page.goto(`${origin}/index.html`);
+    await waitingForLine(page);
     await page.click('#screen-reader');
     await page.reload();
     const on = await page.$eval('#screen-reader', (box) => box.checked);

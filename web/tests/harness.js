@@ -180,10 +180,13 @@ function scratchSite(siteDir) {
 // A new build of a scratch site: a mark in the page and a service worker with a new cache name.
 function rebuildScratch(folder, mark) {
   const index = path.join(folder, 'index.html');
+  const digest = () => require('crypto').createHash('sha256').update(fs.readFileSync(index))
+    .digest('hex');
+  const before = digest();
   fs.writeFileSync(index, fs.readFileSync(index, 'utf8').replace('<main>', `<main data-build="${mark}">`));
   const worker = path.join(folder, 'service_worker.js');
   fs.writeFileSync(worker, fs.readFileSync(worker, 'utf8').replace(/const CACHE = 'varnosk-[0-9a-f]+/,
-    (name) => `${name}${mark}`));
+    (name) => `${name}${mark}`).replaceAll(before, digest()));
 }
 
 // The generated dialogues and the native program's transcripts of them (dialogues.py).
