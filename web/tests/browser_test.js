@@ -577,6 +577,59 @@ const tests = {
     }
   },
 
+  // A first visit fetches each file once: the service worker keeps what the page loaded. A
+  // visit after a new build whose page alone changed fetches that page and the worker only.
+  async first_visit_fetches_once(page) {
+    const folder = scratchSite(siteDir);
+    let scratch = await startServer(folder);
+    const context = await browser.createBrowserContext();
+    try {
+      const fresh = await context.newPage();
+      await fresh.goto(`${scratch.origin}/index.html`);
+      await waitFor(fresh, async () => (await navigator.serviceWorker.ready) &&
+        navigator.serviceWorker.controller !== null, 'the service worker to take over');
+      await waitingForLine(fresh);
+      const counts = new Map();
+      for (const request of scratch.requests) {
+        counts.set(request, (counts.get(request) || 0) + 1);
+      }
+      const twice = [...counts].filter(([, count]) => count > 1);
+      const files = fs.readdirSync(folder, { recursive: true })
+        .filter((name) => fs.statSync(path.join(folder, name)).isFile());
+      const missing = files.filter((name) => !counts.has(`/${name}`));
+      if (twice.length > 0 || missing.length > 0) {
+        throw new Error(`fetched more than once: ${JSON.stringify(twice)}; never: ${missing}`);
+      }
+      const first = scratch.requests.length;
+      rebuildScratch(folder, 'second');
+      await scratch.stop();
+      scratch = await startServer(folder, scratch.port);
+      await fresh.goto(`${scratch.origin}/index.html`);
+      await waitingForLine(fresh);
+      await fresh.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update()
+        .catch(() => {})); // at once, rather than when the browser next looks
+      await waitFor(fresh, async () => {
+        const names = await caches.keys();
+        return names.length === 1 && names[0].endsWith('second');
+      }, 'the new build\'s cache to replace the old one').catch(async (error) => {
+        const state = await fresh.evaluate(async () => JSON.stringify({ caches: await caches.keys(),
+          waiting: !!(await navigator.serviceWorker.getRegistration())?.waiting, installing: (await navigator.serviceWorker.getRegistration())?.installing?.state }));
+        throw new Error(`${error.message}: ${state}; ${scratch.requests.join(', ')}`);
+      });
+      const changed = scratch.requests.filter((request) =>
+        !['/', '/index.html', '/service_worker.js'].includes(request));
+      if (changed.length > 0) {
+        throw new Error(`after a new build of the page alone, also fetched: ${changed.join(', ')}`);
+      }
+      console.log(`     a first visit: ${first} requests, each file once; after a new build of ` +
+        `the page: ${scratch.requests.length} (${scratch.requests.join(', ')})`);
+    } finally {
+      await context.close();
+      await scratch.stop();
+      fs.rmSync(folder, { recursive: true, force: true });
+    }
+  },
+
   async missing_program(page, origin) {
     page.missing = '/varnosk.wasm';
     await page.goto(`${origin}/index.html`);

@@ -11,13 +11,27 @@ const os = require('os');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
 
-// Resolves with { origin, stop } once the server listens.
+// Resolves with { origin, stop, requests } once the server listens; requests: the path of
+// each request served, in order, as its log tells them.
 function startServer(siteDir, port = 0) {
   const server = childProcess.spawn(
     'python3',
     ['-u', '-m', 'http.server', String(port), '--bind', '127.0.0.1', '--directory', siteDir],
-    { stdio: ['ignore', 'pipe', 'ignore'] }
+    { stdio: ['ignore', 'pipe', 'pipe'] }
   );
+  const requests = [];
+  let logged = '';
+  server.stderr.on('data', (chunk) => {
+    logged += chunk;
+    const lines = logged.split('\n');
+    logged = lines.pop();
+    for (const line of lines) {
+      const found = /"GET ([^ ]+) HTTP/.exec(line);
+      if (found) {
+        requests.push(found[1]);
+      }
+    }
+  });
   const stop = () =>
     new Promise((resolve) => {
       if (server.exitCode !== null || server.signalCode !== null) {
@@ -33,7 +47,7 @@ function startServer(siteDir, port = 0) {
       said += chunk;
       const found = /port (\d+)/.exec(said);
       if (found) {
-        resolve({ origin: `http://127.0.0.1:${found[1]}`, port: Number(found[1]), stop });
+        resolve({ origin: `http://127.0.0.1:${found[1]}`, port: Number(found[1]), stop, requests });
       }
     });
     server.on('exit', () => reject(new Error('the server ended before it listened')));
