@@ -201,6 +201,12 @@ function rebuildScratch(folder, mark) {
   const worker = path.join(folder, 'service_worker.js');
   fs.writeFileSync(worker, fs.readFileSync(worker, 'utf8').replace(/const CACHE = 'varnosk-[0-9a-f]+/,
     (name) => `${name}${mark}`).replaceAll(before, digest()));
+  // Later by more than the second of a Last-Modified, so that the browser's update check is not
+  // told "not modified" by a server that compares those seconds.
+  const later = new Date(Date.now() + 5000);
+  for (const file of [index, worker]) {
+    fs.utimesSync(file, later, later);
+  }
 }
 
 // The generated dialogues and the native program's transcripts of them (dialogues.py).

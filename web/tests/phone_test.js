@@ -69,6 +69,11 @@ function layoutInPage() {
         bottom: screen.top + (cursorRow + 1) * rowHeight }),
     boxScrolled: holderScrolled(), // last, once the rest is measured
     fieldShown,
+    // The heading partly on the screen: cut at its top.
+    headingCut: (() => {
+      const heading = box(document.querySelector('h1').getBoundingClientRect());
+      return heading.top < -0.5 && heading.bottom > 0.5;
+    })(),
     questionText: buffer.getLine(buffer.baseY + cursorRow - 1).translateToString(true),
     overflow: document.documentElement.scrollWidth - document.documentElement.clientWidth,
   };
@@ -105,6 +110,9 @@ function checkLayout(measured, what) {
   }
   if (!/\S/.test(measured.questionText)) {
     problems.push('the row above the cursor is empty');
+  }
+  if (measured.headingCut) {
+    problems.push('the heading is cut at the top of the screen');
   }
   if (measured.boxScrolled !== 0) {
     problems.push(`the terminal's box is scrolled by ${measured.boxScrolled} px`);
@@ -857,6 +865,43 @@ async function webkitTests(origin, folder) {
           table(size.name, measured);
           checkTypicalLines(await driver.executeScript(`return (${logicalLines})()`), size.name);
         }
+      },
+
+      // The answers as phones' keyboards give them, through the field (screen-reader mode), a
+      // letter told of at the first Enter, the results listed after the end, and a line after
+      // the end answering the next run's first question.
+      async answers_as_meant() {
+        await driver.switchTo().defaultContent();
+        await driver.get(`${origin}/index.html`);
+        await driver.executeScript('window.localStorage.clear();' +
+          'window.localStorage.setItem("varnosk.screenReader", "on")');
+        await driver.navigate().refresh();
+        const field = async () => driver.findElement({ id: 'answer' });
+        const enter = async (text) => {
+          await driver.executeScript('const f = document.getElementById("answer");' +
+            'f.value = arguments[0]; f.dispatchEvent(new Event("input", { bubbles: true }));', text);
+          await (await field()).sendKeys(Key.ENTER);
+        };
+        const state = () => driver.executeScript(`return (${answerStateInPage})()`);
+        for (const text of AS_TYPED) {
+          await waiting();
+          await enter(text);
+        }
+        await waiting();
+        await enter('x');
+        await new Promise((resolve) => setTimeout(resolve, 200));
+        expectWarning(await state(), 'x');
+        await enter('2');
+        await until('return !window.varnoskPage.running', 'the run to end');
+        const ended = await state();
+        checkAnsweredAsMeant({ ...ended, lines: ended.lines.slice(0, -1) },
+          await driver.executeScript(`return (${logicalLines})()`));
+        fs.writeFileSync(path.join(shots, 'phone-webkit-results_after_the_end.png'),
+          await driver.takeScreenshot(), 'base64');
+        await enter('22 0');
+        await until('return window.varnoskPage.running && window.varnoskPage.lines.length === 1' +
+          ' && window.varnoskPage.waiting()', 'the line after the end to answer the first question');
+        await driver.executeScript('window.localStorage.clear()');
       },
 
       // axe-core and night vision with the field shown (screen-reader mode).
