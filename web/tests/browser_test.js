@@ -630,6 +630,76 @@ const tests = {
     }
   },
 
+  // Back from the manual: the focus is where answers are typed, not on the link followed, so
+  // that Enter answers rather than opens the manual again.
+  async focus_after_back(page, origin) {
+    const context = await browser.createBrowserContext();
+    try {
+      const fresh = await context.newPage();
+      await fresh.goto(`${origin}/index.html`);
+      await waitingForLine(fresh);
+      await fresh.evaluate(() => window.addEventListener('pageshow', (event) => {
+        window.keptWhole = event.persisted;
+      }));
+      await fresh.focus('a[href="varnosk.1.html"]');
+      await fresh.goto(`${origin}/varnosk.1.html`); // as the link would
+      // Not waited for: a page kept whole comes back without a load event.
+      fresh.evaluate(() => window.history.back()).catch(() => {});
+      await waitFor(fresh, () => window.varnoskPage !== undefined && window.varnoskPage.waiting(),
+        'the page to come back');
+      await waitFor(fresh, () => document.activeElement !== document.body &&
+        document.activeElement.tagName !== 'A', 'the focus to leave the link');
+      const { focused, keptWhole } = await fresh.evaluate(() => ({
+        focused: document.activeElement.id || document.activeElement.className,
+        keptWhole: window.keptWhole ?? false,
+      }));
+      if (!/^answer$|xterm-helper-textarea/.test(focused)) {
+        throw new Error(`after Back the focus is on "${focused}"`);
+      }
+      console.log(`     after Back (the page ${keptWhole ? 'kept whole' : 'loaded again'}): ` +
+        `the focus on ${focused}`);
+    } finally {
+      await context.close();
+    }
+  },
+
+  // On a slow link the page says that it loads, in a live region, with a bar of the bytes
+  // received, and the notice goes once the program is in.
+  async loading_shown(page, origin) {
+    if (!chromium) {
+      return; // the link slowed through chromium's CDP
+    }
+    const context = await browser.createBrowserContext();
+    try {
+      const slow = await context.newPage();
+      const cdp = await slow.createCDPSession();
+      await cdp.send('Network.enable');
+      await cdp.send('Network.emulateNetworkConditions',
+        { offline: false, downloadThroughput: 1.6e6 / 8, uploadThroughput: 0.75e6 / 8, latency: 150 });
+      await slow.goto(`${origin}/index.html`, { waitUntil: 'domcontentloaded' });
+      await waitFor(slow, () => {
+        const bar = document.getElementById('loading-bar');
+        return bar.max > 1 && bar.value > 0 && !bar.hidden;
+      }, 'the loading to be shown with its bytes');
+      const shown = await slow.$eval('#loading', (notice) => ({
+        role: notice.getAttribute('role'), text: notice.textContent.trim(),
+        bar: notice.querySelector('progress').value / notice.querySelector('progress').max,
+      }));
+      await shot(slow, 'loading');
+      if (shown.role !== 'status' || shown.text !== 'Loading varnosk…' || !(shown.bar < 1)) {
+        throw new Error(`the loading notice: ${JSON.stringify(shown)}`);
+      }
+      await waitFor(slow, () => window.varnoskPage.waiting(), 'the first question on the slow link');
+      const after = await slow.$eval('#loading', (notice) => notice.textContent.trim() +
+        getComputedStyle(notice.querySelector('progress')).display);
+      if (after !== 'none') {
+        throw new Error(`after the loading: "${after}"`);
+      }
+    } finally {
+      await context.close();
+    }
+  },
+
   async missing_program(page, origin) {
     page.missing = '/varnosk.wasm';
     await page.goto(`${origin}/index.html`);

@@ -15,8 +15,8 @@ const [siteDir] = process.argv.slice(2);
 const OPENINGS = 3;
 // Down and up in bytes a second, the round trip in ms.
 const LINKS = [
-  ['fast 3G (1.6 Mbit/s down, 0.75 up, 150 ms)', { download: 1.6e6 / 8, upload: 0.75e6 / 8, latency: 150 }],
-  ['4G (9 Mbit/s down, 1.5 up, 60 ms)', { download: 9e6 / 8, upload: 1.5e6 / 8, latency: 60 }],
+  ['fast 3G (1.6 Mbit/s down, 0.75 up, 150 ms)', { downloadThroughput: 1.6e6 / 8, uploadThroughput: 0.75e6 / 8, latency: 150 }],
+  ['4G (9 Mbit/s down, 1.5 up, 60 ms)', { downloadThroughput: 9e6 / 8, uploadThroughput: 1.5e6 / 8, latency: 60 }],
 ];
 
 const firstQuestion = (page) => page.waitForFunction(() => window.varnoskPage.waiting(),
