@@ -3,9 +3,10 @@
 // they take seconds, which a page that only waited would spend as a blank black box.
 
 // Fetches every file at once; progress(received, total) after each piece of any, total being
-// null while a file's length is unknown (a compressed answer, or no length given). Resolves to
-// the bytes of each, in order; rejects with the name of a file that is missing.
-export async function fetchAll(names, progress = () => {}) {
+// null while a file's length is unknown (a compressed answer, or no length given); started: the
+// fetches already under way, by name (the page's head starts them). Resolves to the bytes of
+// each, in order; rejects with the name of a file that is missing.
+export async function fetchAll(names, progress = () => {}, started = {}) {
   const received = names.map(() => 0);
   const lengths = names.map(() => null);
   const tell = () => {
@@ -15,7 +16,7 @@ export async function fetchAll(names, progress = () => {}) {
     progress(got, total !== null && got <= total ? total : null);
   };
   return Promise.all(names.map(async (name, at) => {
-    const response = await fetch(name);
+    const response = await (started[name] || fetch(name));
     if (!response.ok) {
       throw new Error(`the file ${name} is missing (HTTP ${response.status})`);
     }

@@ -53,8 +53,10 @@ async function load() {
     document.getElementById('loading-bar'));
   page.loading = notice;
   try {
-    const [terminalScript, moduleScript, wasm] = await fetchAll(
-      ['xterm.js', 'varnosk.js', 'varnosk.wasm'], notice.progress);
+    const names = ['xterm.js', 'varnosk.js', 'varnosk.wasm'];
+    const [terminalScript, moduleScript, wasm] = await fetchAll(names, notice.progress,
+      window.varnoskFetched || {});
+    loaded = names.map((name, at) => [name, [terminalScript, moduleScript, wasm][at]]);
     await runScript(terminalScript);
     await runScript(moduleScript);
     if (typeof Terminal !== 'function' || typeof createVarnosk !== 'function') {
@@ -311,11 +313,26 @@ async function start() {
   });
 }
 
+// The large files as the page loaded them: [name, bytes].
+let loaded = [];
+
 // Offline: the service worker keeps every file of the site and answers from its cache. It is
 // registered once the page has loaded its large files, so that it finds them kept by the
-// browser rather than fetching them a second time while the page still does.
-function keepOffline() {
+// browser rather than fetching them a second time while the page still does: on a first visit
+// the page hands it the large files itself, in a cache of their own (a browser may keep none
+// of what the page fetched), which the worker checks against each file's content and removes.
+async function keepOffline() {
   if ('serviceWorker' in navigator && window.isSecureContext) {
+    if (!navigator.serviceWorker.controller && window.caches && loaded.length > 0) {
+      const types = { js: 'text/javascript', wasm: 'application/wasm' };
+      try {
+        const cache = await caches.open('varnosk-loaded');
+        await Promise.all(loaded.map(([name, bytes]) => cache.put(name, new Response(bytes,
+          { headers: { 'Content-Type': types[name.split('.').pop()] } }))));
+      } catch (error) {
+        // the worker fetches them instead
+      }
+    }
     navigator.serviceWorker.register('service_worker.js').then(
       (registration) => {
         page.serviceWorker = registration;
