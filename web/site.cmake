@@ -114,7 +114,8 @@ add_custom_command(
           ${VARNOSK_SITE_DIR}/licences/GPL-3.txt
   # Last: it lists every other file and names its cache by their content.
   COMMAND ${CMAKE_COMMAND} -DSITE_DIR=${VARNOSK_SITE_DIR}
-          -DTEMPLATE=${varnosk_web}/site/service_worker.js.in -P ${varnosk_web}/service_worker.cmake
+          -DTEMPLATE=${varnosk_web}/site/service_worker.js.in -DNODE=${VARNOSK_NODE}
+          -DTERSER=${varnosk_terser} -P ${varnosk_web}/service_worker.cmake
   DEPENDS varnosk ${varnosk_site_pages}/index.html ${varnosk_site_pages}/licences.html
           ${varnosk_page_minified} ${varnosk_page_sources} ${varnosk_xterm}/lib/xterm.js
           ${CMAKE_CURRENT_BINARY_DIR}/doc/varnosk.1 ${varnosk_web}/site/service_worker.js.in

@@ -194,12 +194,13 @@ function scratchSite(siteDir) {
 // A new build of a scratch site: a mark in the page and a service worker with a new cache name.
 function rebuildScratch(folder, mark) {
   const index = path.join(folder, 'index.html');
+  // The page's digest as the worker lists it: the first 64 bits of its SHA-256.
   const digest = () => require('crypto').createHash('sha256').update(fs.readFileSync(index))
-    .digest('hex');
+    .digest('hex').slice(0, 16);
   const before = digest();
   fs.writeFileSync(index, fs.readFileSync(index, 'utf8').replace('<main>', `<main data-build="${mark}">`));
   const worker = path.join(folder, 'service_worker.js');
-  fs.writeFileSync(worker, fs.readFileSync(worker, 'utf8').replace(/const CACHE = 'varnosk-[0-9a-f]+/,
+  fs.writeFileSync(worker, fs.readFileSync(worker, 'utf8').replace(/const CACHE ?= ?['"]varnosk-[0-9a-f]+/,
     (name) => `${name}${mark}`).replaceAll(before, digest()));
   // Later by more than the second of a Last-Modified, so that the browser's update check is not
   // told "not modified" by a server that compares those seconds.
