@@ -591,7 +591,8 @@ const tests = {
       await waitingForLine(fresh);
       const counts = new Map();
       for (const request of scratch.requests) {
-        counts.set(request, (counts.get(request) || 0) + 1);
+        const file = request === '/' ? '/index.html' : request; // the page by either name
+        counts.set(file, (counts.get(file) || 0) + 1);
       }
       const twice = [...counts].filter(([, count]) => count > 1);
       const files = fs.readdirSync(folder, { recursive: true })
