@@ -34,7 +34,7 @@ async function opening(browser, origin, server, link) {
     await page.goto(`${origin}/index.html`, { waitUntil: 'domcontentloaded', timeout: 60000 });
     await firstQuestion(page);
     const cold = Date.now() - started;
-    const loadingShown = await page.evaluate(() => window.varnoskPage.loading.shown());
+    const loadingShown = await page.evaluate(() => window.varnoskPage.loading?.shown() ?? false);
     await page.waitForFunction(async () => (await navigator.serviceWorker.ready) &&
       navigator.serviceWorker.controller !== null, { polling: 50, timeout: 60000 });
     // The worker's caching done: every file of the site served once.
