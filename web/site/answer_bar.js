@@ -127,7 +127,9 @@ export function answerBar({ run, store, running, startRun, focusTerminal, clock,
         return;
       }
       if (lines.length === 1 && lines[0] === '') {
-        return; // Enter alone only starts it
+        field.value = draft; // Enter alone only starts it
+        draft = '';
+        return;
       }
     }
     handIn(lines);
