@@ -291,6 +291,18 @@ const tests = {
     await screenShows(page, /enter local time in hours,mins/,
       'the new run does not ask the first question');
     await shot(page, 'new_run');
+    // A line typed after the end starts the next run and answers its first question, and the
+    // keys after it go on.
+    await control(page, 'KeyC');
+    await runEnded(page, 130);
+    await page.keyboard.type('22 0');
+    await page.keyboard.press('Enter');
+    await page.keyboard.type('-5');
+    await page.keyboard.press('Enter');
+    await waitFor(page, () => window.varnoskPage.runs === 3 &&
+      window.varnoskPage.lines.join('|') === '22 0|-5' && window.varnoskPage.waiting(),
+    'the lines typed after the end to answer the next run\'s questions');
+    await screenShows(page, /enter year/, 'the lines typed after the end were not taken');
   },
 
   async pasted_script(page, origin) {
