@@ -57,7 +57,8 @@ add_custom_command(
 # unit tests import them. The manifest and the icons go as they are in web/site.
 set(varnosk_page_modules
   main.js line_editor.js answer_store.js terminal_host.js transcript.js theme.js scaling.js
-  settings.js answer_bar.js now.js sky_picture.js)
+  settings.js answer_bar.js now.js sky_picture.js
+  answer_text.js pass_results.js touch_scroll.js loading.js)
 list(TRANSFORM varnosk_page_modules PREPEND ${varnosk_web}/site/)
 list(APPEND varnosk_page_modules ${varnosk_program_js})
 set(varnosk_site_min ${CMAKE_CURRENT_BINARY_DIR}/site-min)
@@ -113,7 +114,8 @@ add_custom_command(
           ${VARNOSK_SITE_DIR}/licences/GPL-3.txt
   # Last: it lists every other file and names its cache by their content.
   COMMAND ${CMAKE_COMMAND} -DSITE_DIR=${VARNOSK_SITE_DIR}
-          -DTEMPLATE=${varnosk_web}/site/service_worker.js.in -P ${varnosk_web}/service_worker.cmake
+          -DTEMPLATE=${varnosk_web}/site/service_worker.js.in -DNODE=${VARNOSK_NODE}
+          -DTERSER=${varnosk_terser} -P ${varnosk_web}/service_worker.cmake
   DEPENDS varnosk ${varnosk_site_pages}/index.html ${varnosk_site_pages}/licences.html
           ${varnosk_page_minified} ${varnosk_page_sources} ${varnosk_xterm}/lib/xterm.js
           ${CMAKE_CURRENT_BINARY_DIR}/doc/varnosk.1 ${varnosk_web}/site/service_worker.js.in
