@@ -183,4 +183,15 @@ struct Segment {
 /// The night as CSV, a header line and one row per event, "\n" line ends.
 [[nodiscard]] std::string night_csv(const Night& night);
 
+// A chart of the night.
+
+/// The bodies of altitudes_at: the Sun, then the five planets by their menu numbers.
+inline constexpr int charted_body_count = 6;
+
+/// Each body's altitude at the given moments (seconds from the night's noon), by the same steps
+/// as the search: [0] the Sun's, [1] to [5] the planets' by their menu numbers, each in the
+/// order of the moments.
+[[nodiscard]] std::array<std::vector<Real32>, charted_body_count> altitudes_at(
+    const NightRequest& request, const std::vector<int>& seconds);
+
 }  // namespace varnosk::tonight

@@ -14,6 +14,7 @@ import { terminalHost } from './terminal_host.js';
 import { terminalTheme } from './theme.js';
 import { runTranscript } from './transcript.js';
 import { skyPicture } from './sky_picture.js';
+import { tonightPanel } from './tonight_panel.js';
 
 const statusLine = document.getElementById('status');
 const notices = new Set();
@@ -174,6 +175,12 @@ function start() {
     return WebAssembly.compile(await response.arrayBuffer());
   })();
   wasmModule.catch(() => {}); // told when a run needs it
+
+  tonightPanel({
+    details: document.getElementById('tonight'), host: run.host, page, compiled: wasmModule,
+    createVarnosk, typeLine: (text) => run.line(text), hereKey: document.getElementById('here'),
+    colourNames: Object.fromEntries(Object.entries(colourNumbers).map(([name, n]) => [n, name])),
+  });
 
   // A whole input through the program, as the tests compare it with the native program.
   page.runTranscript = async (input) => {
