@@ -82,7 +82,7 @@ export function locationProblem(error) {
 }
 
 // The table's lines as cells: a run of two or more blanks ends a cell, each cell keeps its
-// blanks so that a wide screen shows the columns as the program printed them, and a narrow
+// blanks (the indent of a line is one of its own) so that a wide screen shows the columns as the program printed them, and a narrow
 // one wraps a line between cells. colour: the console's colour number of the piece.
 export function tableLines(pieces) {
   const lines = [];
@@ -94,7 +94,9 @@ export function tableLines(pieces) {
         lines.push(current);
         current = [];
       }
-      for (const cell of part.match(/\s*\S+(?: \S+)*\s*/g) || []) {
+      // The blanks that indent a line are a cell of their own: a long cell after them wraps
+      // under its own start.
+      for (const cell of part.match(/^ +| *\S+(?: \S+)* */g) || []) {
         current.push({ text: cell, colour });
       }
     });
@@ -177,9 +179,11 @@ export function tonightPanel({ details, host, page, compiled, createVarnosk, typ
 
   async function show(request, endedAt) {
     const module = await night();
+    const computing = performance.now();
     const text = module.UTF8ToString(module._varnosk_page_night(request.latitude,
       request.longitude, request.year, request.month, request.day, request.zoneMinutes));
     const data = JSON.parse(text);
+    page.tonight.computeMs = performance.now() - computing;
     if (data.error) {
       say(`No night for that place and date: ${data.error}.`);
       return;
@@ -188,6 +192,8 @@ export function tonightPanel({ details, host, page, compiled, createVarnosk, typ
     say('');
     draw();
     if (endedAt !== undefined) {
+      // From the pass's end until the panel is laid out anew.
+      details.getBoundingClientRect();
       timings.push(performance.now() - endedAt);
     }
   }
@@ -200,7 +206,10 @@ export function tonightPanel({ details, host, page, compiled, createVarnosk, typ
     const { lines, number, endedAt } = pending;
     pending = null;
     try {
-      const found = nightOfRecord((await records(lines)).find((record) => record.pass === number));
+      const replaying = performance.now();
+      const all = await records(lines);
+      page.tonight.replayMs = performance.now() - replaying;
+      const found = nightOfRecord(all.find((record) => record.pass === number));
       if (found.problem) {
         say(found.problem);
         return;
@@ -235,6 +244,13 @@ export function tonightPanel({ details, host, page, compiled, createVarnosk, typ
   details.addEventListener('toggle', () => {
     hereKey.hidden = !details.open;
     if (details.open) {
+      // Ready before the next pass ends: the instance made and its code once run (which lets
+      // the engine compile it fully); a failure is said then.
+      night().then((module) => {
+        if (!shown) {
+          module._varnosk_page_night(0, 0, 2000, 1, 1, 0);
+        }
+      }).catch(() => {});
       if (!shown && !pending) {
         say('After a pass, its place and date give the night here. Here answers the ' +
           'longitude and latitude questions from this device\'s location.');
