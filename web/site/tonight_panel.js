@@ -122,7 +122,6 @@ export function tonightPanel({ details, host, page, compiled, createVarnosk, typ
   let pending = null; // the last pass's lines and number, not yet shown
   let shown = null; // the data drawn
   let question = '';
-  let fix = null;
   const timings = [];
   page.tonight = { timings, shown: () => shown };
 
@@ -262,20 +261,15 @@ export function tonightPanel({ details, host, page, compiled, createVarnosk, typ
   window.addEventListener('resize', draw);
 
   // ---- The Here key ----
+  // A fix up to ten minutes old serves both questions of a pass.
   const locate = () => new Promise((resolve, reject) => {
-    if (fix) {
-      resolve(fix);
-      return;
-    }
     if (!navigator.geolocation || !window.isSecureContext) {
       reject(null);
       return;
     }
     navigator.geolocation.getCurrentPosition(
-      (position) => {
-        fix = { latitude: position.coords.latitude, longitude: position.coords.longitude };
-        resolve(fix);
-      },
+      (position) =>
+        resolve({ latitude: position.coords.latitude, longitude: position.coords.longitude }),
       reject,
       { enableHighAccuracy: false, timeout: 15000, maximumAge: 600000 }
     );
