@@ -257,7 +257,10 @@ TonightOptions read_tonight_options(const std::vector<std::string_view>& argumen
     options.request.latitude_degrees = *latitude;
     options.request.longitude_degrees = *longitude;
     options.request.zone_minutes = zone ? *zone : clock.zone_minutes;
-    options.request.date = date ? *date : tonight::CivilDate{clock.year, clock.month, clock.day};
+    // Today in the zone asked for: by the system's own date when no zone is given.
+    options.request.date = date   ? *date
+                           : zone ? tonight::date_at(clock.unix_seconds, *zone)
+                                  : tonight::CivilDate{clock.year, clock.month, clock.day};
     return options;
 }
 

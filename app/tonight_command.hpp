@@ -19,9 +19,9 @@ struct TonightOptions {
     std::string error;  ///< empty when the options are good
 };
 
-/// Reads the options after --tonight. --latitude and --longitude are required; --date and
-/// --zone default to the clock's local date and offset. Each takes its value as the next
-/// argument or after "=".
+/// Reads the options after --tonight. --latitude and --longitude are required; --zone
+/// defaults to the clock's offset, --date to today's date in the zone. Each takes its value as the
+/// next argument or after "=".
 TonightOptions read_tonight_options(const std::vector<std::string_view>& arguments,
                                     const platform::LocalClock& clock);
 

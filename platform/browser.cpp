@@ -9,6 +9,7 @@
 #include <ctime>
 #include <string>
 
+#include "platform/local_clock.hpp"
 #include "platform/platform.hpp"
 
 extern "C" {
@@ -185,18 +186,7 @@ LocalClock local_clock() {
     std::tm universal{};
     localtime_r(&now, &local);
     gmtime_r(&now, &universal);
-    LocalClock clock;
-    clock.year = local.tm_year + 1900;
-    clock.month = local.tm_mon + 1;
-    clock.day = local.tm_mday;
-    // The two readings of one moment differ by the offset; their dates by a day at most.
-    int day_difference = local.tm_yday - universal.tm_yday;
-    if (local.tm_year != universal.tm_year) {
-        day_difference = local.tm_year > universal.tm_year ? 1 : -1;
-    }
-    clock.zone_minutes = day_difference * 1440 + (local.tm_hour - universal.tm_hour) * 60 +
-                         (local.tm_min - universal.tm_min);
-    return clock;
+    return clock_from(local, universal, static_cast<long long>(now));
 }
 
 }  // namespace varnosk::platform

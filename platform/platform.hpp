@@ -158,6 +158,7 @@ struct LocalClock {
     int month = 1;
     int day = 1;
     int zone_minutes = 0;
+    long long unix_seconds = 0;  ///< the same moment, seconds since 1970-01-01 0 h UT
 };
 LocalClock local_clock();
 

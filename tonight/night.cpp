@@ -406,6 +406,11 @@ CivilDate add_days(const CivilDate& date, int days) {
     return civil_from_days(days_from_civil(date) + days);
 }
 
+CivilDate date_at(long long unix_seconds, int zone_minutes) {
+    return civil_from_days(
+        floor_divide(unix_seconds + static_cast<long long>(zone_minutes) * 60, seconds_per_day));
+}
+
 int weekday(const CivilDate& date) {
     // 1970-01-01 was a Thursday.
     const long long days = days_from_civil(date);
@@ -423,6 +428,46 @@ LocalTime local_time(const NightRequest& request, int seconds_from_noon) {
     time.minutes = of_day / 60 % 60;
     time.seconds = of_day % 60;
     return time;
+}
+
+namespace {
+
+bool request_for(float latitude_degrees, float longitude_degrees, int year, int month, int day,
+                 int zone_minutes, NightRequest& request) {
+    // Comparisons of the plain numbers as they come: a not-a-number fails them all.
+    if (!(latitude_degrees >= -90.0f && latitude_degrees <= 90.0f) ||
+        !(longitude_degrees >= -180.0f && longitude_degrees <= 180.0f) || year < 1 || year > 9999 ||
+        month < 1 || month > 12 || day < 1 || day > days_in_month(year, month) ||
+        zone_minutes < -14 * 60 || zone_minutes > 14 * 60) {
+        return false;
+    }
+    request.latitude_degrees = Real32(latitude_degrees);
+    request.longitude_degrees = Real32(longitude_degrees);
+    request.date = {year, month, day};
+    request.zone_minutes = zone_minutes;
+    return true;
+}
+
+}  // namespace
+
+std::string night_json_for(float latitude_degrees, float longitude_degrees, int year, int month,
+                           int day, int zone_minutes) {
+    NightRequest request;
+    if (!request_for(latitude_degrees, longitude_degrees, year, month, day, zone_minutes,
+                     request)) {
+        return {};
+    }
+    return night_json(compute_night(request));
+}
+
+std::string night_table_for(float latitude_degrees, float longitude_degrees, int year, int month,
+                            int day, int zone_minutes) {
+    NightRequest request;
+    if (!request_for(latitude_degrees, longitude_degrees, year, month, day, zone_minutes,
+                     request)) {
+        return {};
+    }
+    return format_table(compute_night(request));
 }
 
 }  // namespace varnosk::tonight

@@ -145,6 +145,8 @@ struct LocalTime {
 };
 [[nodiscard]] LocalTime local_time(const NightRequest& request, int seconds_from_noon);
 
+/// The date on a zone's clock at a moment given in seconds since 1970-01-01 0 h UT.
+[[nodiscard]] CivilDate date_at(long long unix_seconds, int zone_minutes);
 /// The day of the week, 0 Monday to 6 Sunday.
 [[nodiscard]] int weekday(const CivilDate& date);
 /// The date a number of days after (or before) another.
@@ -182,6 +184,18 @@ struct Segment {
 [[nodiscard]] std::string night_json(const Night& night);
 /// The night as CSV, a header line and one row per event, "\n" line ends.
 [[nodiscard]] std::string night_csv(const Night& night);
+
+// For a caller without the program's types (the browser build's bindings).
+
+/// The night's JSON record (night_json) for plain numbers: latitude north and longitude east
+/// in degrees, stored as 32-bit floats; the date; the zone in minutes east of universal time.
+/// Empty when a value is out of range (latitude beyond +-90, longitude beyond +-180, a date
+/// that does not exist or outside the years 1 to 9999, a zone beyond 14 hours).
+[[nodiscard]] std::string night_json_for(float latitude_degrees, float longitude_degrees, int year,
+                                         int month, int day, int zone_minutes);
+/// The same for the table's plain text (format_table).
+[[nodiscard]] std::string night_table_for(float latitude_degrees, float longitude_degrees, int year,
+                                          int month, int day, int zone_minutes);
 
 // A chart of the night.
 

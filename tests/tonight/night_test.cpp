@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,111 +28,111 @@ struct ReferenceNight {
     std::vector<Event> events;
 };
 
-// PyEphem 4.1.4 (pressure 0; horizon -0:50 for the Sun, -0:34 for the planets, the Sun's centre
-// at -6 and -18 degrees), every rising and setting from the night's noon to the next.
+// PyEphem 4.1.4 (pressure 0; the body's centre at -0:50 for the Sun, -0:34 for the planets, -6
+// and -18 degrees for the twilights), every rising and setting from the night's noon to the next.
 const std::vector<ReferenceNight> reference_nights = {
     {  40.0f,
      -75.0f,
      {1997, 6, 15},
      -300,
      {
-     {"mars", true, 748},
-     {"saturn", false, 6949},
-     {"mercury", false, 23569},
-     {"sun", false, 27131},
+     {"mars", true, 749},
+     {"saturn", false, 6948},
+     {"mercury", false, 23568},
+     {"sun", false, 27034},
      {"civil", false, 29004},
      {"venus", false, 32225},
      {"astronomical", false, 34419},
-     {"jupiter", true, 38931},
-     {"mars", false, 44640},
-     {"saturn", true, 47625},
+     {"jupiter", true, 38933},
+     {"mars", false, 44639},
+     {"saturn", true, 47626},
      {"astronomical", true, 52051},
      {"mercury", true, 56949},
      {"civil", true, 57466},
-     {"sun", true, 59338},
-     {"venus", true, 64563},
-     {"jupiter", false, 76190},
+     {"sun", true, 59435},
+     {"venus", true, 64564},
+     {"jupiter", false, 76188},
      }     },
     {-33.87f,
      151.21f,  {2010, 7, 4},
      600, {
- {"sun", false, 17979},
+ {"sun", false, 17894},
  {"mercury", false, 19477},
  {"civil", false, 19548},
  {"astronomical", false, 23236},
  {"venus", false, 29424},
  {"mars", false, 35760},
  {"saturn", false, 39638},
- {"jupiter", true, 40492},
+ {"jupiter", true, 40494},
  {"astronomical", true, 63106},
  {"civil", true, 66792},
- {"sun", true, 68360},
+ {"sun", true, 68445},
  {"mercury", true, 70718},
- {"venus", true, 77369},
+ {"venus", true, 77370},
  {"mars", true, 80730},
- {"saturn", true, 83225},
- {"jupiter", false, 83932},
+ {"saturn", true, 83226},
+ {"jupiter", false, 83930},
  }},
     { 51.48f,
      0.0f, {1975, 11, 2},
      0, {
- {"saturn", false, 5212},
- {"venus", false, 11326},
- {"jupiter", true, 13798},
- {"mercury", false, 15166},
- {"sun", false, 16460},
+ {"saturn", false, 5211},
+ {"venus", false, 11324},
+ {"jupiter", true, 13801},
+ {"mercury", false, 15165},
+ {"sun", false, 16348},
  {"civil", false, 18459},
  {"astronomical", false, 23145},
- {"mars", true, 25380},
- {"saturn", true, 35008},
- {"venus", true, 52306},
- {"jupiter", false, 60482},
+ {"mars", true, 25381},
+ {"saturn", true, 35009},
+ {"venus", true, 52307},
+ {"jupiter", false, 60480},
  {"astronomical", true, 61329},
- {"mercury", true, 62675},
+ {"mercury", true, 62676},
  {"civil", true, 66029},
- {"sun", true, 68036},
- {"mars", false, 85543},
+ {"sun", true, 68149},
+ {"mars", false, 85542},
  }  },
     { 28.61f,
      77.21f,  {2030, 3, 8},
      330, {
- {"venus", false, 10472},
+ {"venus", false, 10471},
  {"mercury", false, 22643},
- {"sun", false, 23193},
+ {"sun", false, 23119},
  {"civil", false, 24535},
  {"astronomical", false, 27819},
  {"mars", false, 28138},
- {"saturn", false, 40014},
- {"jupiter", true, 41813},
- {"venus", true, 57841},
+ {"saturn", false, 40013},
+ {"jupiter", true, 41815},
+ {"venus", true, 57843},
  {"astronomical", true, 62380},
  {"civil", true, 65661},
- {"sun", true, 67001},
+ {"sun", true, 67074},
  {"mercury", true, 67376},
  {"mars", true, 70405},
- {"saturn", true, 78513},
- {"jupiter", false, 80192},
+ {"saturn", true, 78514},
+ {"jupiter", false, 80190},
  }},
     {  64.0f,
      -21.9f,
      {1962, 2, 10},
      0, {
- {"saturn", false, 12945},
- {"mars", false, 13498},
- {"mercury", false, 17727},
- {"jupiter", false, 19496},
- {"sun", false, 20853},
- {"venus", false, 21323},
+ {"saturn", false, 12943},
+ {"mars", false, 13497},
+ {"mercury", false, 17726},
+ {"jupiter", false, 19493},
+ {"sun", false, 20678},
+ {"venus", false, 21322},
  {"civil", false, 23850},
  {"astronomical", false, 30553},
  {"astronomical", true, 68008},
  {"civil", true, 74679},
- {"mercury", true, 75047},
- {"saturn", true, 77395},
- {"sun", true, 77651},
- {"mars", true, 78081},
- {"jupiter", true, 78372},
- {"venus", true, 79017},
+ {"mercury", true, 75048},
+ {"saturn", true, 77397},
+ {"sun", true, 77823},
+ {"mars", true, 78082},
+ {"jupiter", true, 78375},
+ {"venus", true, 79018},
  }  },
 };
 
@@ -300,6 +301,18 @@ TEST(NightEvents, TimesCarryPastMidnightInAFractionalZone) {
     const std::string json = night_json(compute_night(request));
     EXPECT_NE(json.find("\"start\":\"2003-09-30T12:00:00+05:45\""), std::string::npos);
     EXPECT_NE(json.find("\"end\":\"2003-10-01T12:00:00+05:45\""), std::string::npos);
+}
+
+TEST(NightEntries, PlainNumbersGiveTheRecordsOrNothingOutOfRange) {
+    EXPECT_EQ(night_json_for(40.0f, -75.0f, 1997, 6, 15, -300),
+              night_json(compute_night(varied_nights[0])));
+    EXPECT_EQ(night_table_for(40.0f, -75.0f, 1997, 6, 15, -300),
+              format_table(compute_night(varied_nights[0])));
+    EXPECT_EQ(night_json_for(90.5f, 0.0f, 1997, 6, 15, 0), "");
+    EXPECT_EQ(night_json_for(0.0f, -180.5f, 1997, 6, 15, 0), "");
+    EXPECT_EQ(night_json_for(0.0f, 0.0f, 2023, 2, 29, 0), "");
+    EXPECT_EQ(night_json_for(0.0f, 0.0f, 2023, 2, 28, 14 * 60 + 1), "");
+    EXPECT_EQ(night_table_for(std::numeric_limits<float>::quiet_NaN(), 0.0f, 2023, 2, 28, 0), "");
 }
 
 TEST(NightTable, FitsEightyColumns) {
