@@ -94,18 +94,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* varnosk_page_night(float latitude_de
                                                                int month, int day,
                                                                int zone_minutes) {
     static std::string text;
-    if (!(latitude_degrees >= -90.0f && latitude_degrees <= 90.0f) ||
-        !(longitude_degrees >= -180.0f && longitude_degrees <= 180.0f) || year < 1 || year > 9999 ||
-        month < 1 || month > 12 || day < 1 || day > varnosk::tonight::days_in_month(year, month) ||
-        zone_minutes < -14 * 60 || zone_minutes > 14 * 60) {
-        text = "{\"error\":\"no night for that place, date or zone\"}";
+    varnosk::tonight::NightRequest request;
+    if (varnosk::tonight::plain_request(latitude_degrees, longitude_degrees, year, month, day,
+                                        zone_minutes, request)) {
+        text = varnosk::app::page_night(request);
     } else {
-        text = varnosk::app::page_night({
-            varnosk::numeric::Real32(latitude_degrees),
-            varnosk::numeric::Real32(longitude_degrees),
-            {year, month, day},
-            zone_minutes
-        });
+        text = "{\"error\":\"no night for that place, date or zone\"}";
     }
     return text.c_str();
 }

@@ -450,6 +450,12 @@ bool request_for(float latitude_degrees, float longitude_degrees, int year, int 
 
 }  // namespace
 
+bool plain_request(float latitude_degrees, float longitude_degrees, int year, int month, int day,
+                   int zone_minutes, NightRequest& request) {
+    return request_for(latitude_degrees, longitude_degrees, year, month, day, zone_minutes,
+                       request);
+}
+
 std::string night_json_for(float latitude_degrees, float longitude_degrees, int year, int month,
                            int day, int zone_minutes) {
     NightRequest request;

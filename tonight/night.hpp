@@ -197,6 +197,11 @@ struct Segment {
 [[nodiscard]] std::string night_table_for(float latitude_degrees, float longitude_degrees, int year,
                                           int month, int day, int zone_minutes);
 
+/// The request for plain numbers as night_json_for reads them; false, and the request as it
+/// was, when a value is out of range.
+[[nodiscard]] bool plain_request(float latitude_degrees, float longitude_degrees, int year,
+                                 int month, int day, int zone_minutes, NightRequest& request);
+
 // A chart of the night.
 
 /// The bodies of altitudes_at: the Sun, then the five planets by their menu numbers.

@@ -122,8 +122,10 @@ export function tonightPanel({ details, host, page, compiled, createVarnosk, typ
   let pending = null; // the last pass's lines and number, not yet shown
   let shown = null; // the data drawn
   let question = '';
+  // Each night shown, ms from its pass's end (or from the panel's opening, when that came later)
+  // until the panel is laid out; the last night's run of the lines and its computing, ms.
   const timings = [];
-  page.tonight = { timings, shown: () => shown };
+  page.tonight = { timings, shown: () => shown, replayMs: null, computeMs: null };
 
   const night = () => {
     instance ??= compiled.then((module) => createVarnosk({
@@ -255,6 +257,9 @@ export function tonightPanel({ details, host, page, compiled, createVarnosk, typ
           'longitude and latitude questions from this device\'s location.');
       }
       draw();
+      if (pending) {
+        pending.endedAt = performance.now(); // timed from the opening, as the pass ended before
+      }
       showPending();
     }
   });
