@@ -8,10 +8,6 @@
 #include "numeric/faults.hpp"
 #include "planets/orbital_elements.hpp"
 
-#ifdef __EMSCRIPTEN__
-#include <emscripten/emscripten.h>
-#endif
-
 namespace varnosk::app {
 
 namespace {
@@ -85,14 +81,9 @@ std::string page_night(const tonight::NightRequest& request) {
 
 }  // namespace varnosk::app
 
-#ifdef __EMSCRIPTEN__
-// The page's call: the night at a place (degrees, north and east positive), for a local date
-// and a zone in minutes east of universal time. The text stays until the next call. A place or
-// date out of range gives {"error": ...}.
-extern "C" EMSCRIPTEN_KEEPALIVE const char* varnosk_page_night(float latitude_degrees,
-                                                               float longitude_degrees, int year,
-                                                               int month, int day,
-                                                               int zone_minutes) {
+// The page's call: see page_night.hpp.
+extern "C" const char* varnosk_page_night(float latitude_degrees, float longitude_degrees, int year,
+                                          int month, int day, int zone_minutes) {
     static std::string text;
     varnosk::tonight::NightRequest request;
     if (varnosk::tonight::plain_request(latitude_degrees, longitude_degrees, year, month, day,
@@ -103,4 +94,3 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* varnosk_page_night(float latitude_de
     }
     return text.c_str();
 }
-#endif

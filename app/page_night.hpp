@@ -21,3 +21,10 @@ inline constexpr int chart_step_seconds = 300;
 [[nodiscard]] std::string page_night(const tonight::NightRequest& request);
 
 }  // namespace varnosk::app
+
+/// The page's call (the browser build exports it): page_night at a place (degrees, north and
+/// east positive), for a local date and a zone in minutes east of universal time, the numbers
+/// read as tonight::plain_request reads them; {"error": ...} when one is out of range. The text
+/// stays until the next call.
+extern "C" const char* varnosk_page_night(float latitude_degrees, float longitude_degrees, int year,
+                                          int month, int day, int zone_minutes);

@@ -45,4 +45,17 @@ TEST(PageNight, CarriesTheRecordsTheTableAndACurvePerBody) {
     EXPECT_EQ(text.substr(text.size() - 3), "]}}");
 }
 
+TEST(PageNight, TheExportedCallReadsPlainNumbersAndRefusesThoseOutOfRange) {
+    const NightRequest request{
+        Real32(-33.87f), Real32(151.21f), {2010, 7, 4},
+          600
+    };
+    EXPECT_EQ(varnosk_page_night(-33.87f, 151.21f, 2010, 7, 4, 600),
+              varnosk::app::page_night(request));
+    const std::string refused = "{\"error\":\"no night for that place, date or zone\"}";
+    EXPECT_EQ(varnosk_page_night(90.5f, 0.0f, 1997, 6, 15, 0), refused);
+    EXPECT_EQ(varnosk_page_night(0.0f, 0.0f, 2023, 2, 29, 0), refused);
+    EXPECT_EQ(varnosk_page_night(0.0f, 0.0f, 2023, 2, 28, 15 * 60), refused);
+}
+
 }  // namespace

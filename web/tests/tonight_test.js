@@ -1,13 +1,13 @@
 // Tonight, in a real browser: closed, the panel changes nothing of a pass; opened, after the
 // typical pass its table is the native program's --tonight for the pass's place and date (the
 // longitude west, as the zone -5 counts it), the chart's curves cross the horizon at the
-// table's risings and settings, the present moment is marked, and every text is 13 px or more.
-// The Here key types the device's location as the dialogue takes it (the engine's own location
-// override in chromium and firefox, a stand-in for navigator.geolocation in WebKitGTK, which
-// has none) and says a refusal in words with nothing typed. On a phone 360 px wide nothing
-// scrolls sideways; in night vision every colour is red or black; in chromium with the CPU
-// throttled four times the panel is shown within 300 ms of each pass's end. Screenshots in
-// build/web-test/ENGINE-tonight_{desktop,phone,night}.png.
+// table's risings and settings, the present moment is marked, every text is 13 px or more, and
+// axe-core finds nothing. The Here key types the device's location as the dialogue takes it
+// (the engine's own location override in chromium and firefox, a stand-in for
+// navigator.geolocation in WebKitGTK, whose driver has none) and says a refusal in words with
+// nothing typed. On a phone 360 px wide nothing scrolls sideways; in night vision every colour
+// is red or black; in chromium with the CPU throttled four times the panel is shown within
+// 300 ms of each pass's end. Screenshots in build/web-test/ENGINE-tonight_{desktop,phone,night}.png.
 //
 //   node web/tests/tonight_test.js chromium|firefox SITE_DIR NATIVE_PROGRAM
 //   xvfb-run -a node web/tests/tonight_test.js webkit SITE_DIR NATIVE_PROGRAM
@@ -201,6 +201,19 @@ async function typicalNight(page) {
   return shown;
 }
 
+async function axe(page) {
+  const source = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
+  await page.evaluate((text) => {
+    (0, eval)(text); // eslint-disable-line no-eval
+    return true;
+  }, source);
+  const found = await page.evaluate(async () => (await window.axe.run(document)).violations
+    .map((v) => `${v.id}: ${v.nodes.slice(0, 3).map((n) => n.target.join(' ')).join(', ')}`));
+  if (!Array.isArray(found) || found.length > 0) {
+    throw new Error(`axe-core with the panel open: ${JSON.stringify(found)}`);
+  }
+}
+
 // Every colour that the panel paints, in night vision: each red on black, or nothing.
 const nightColours = (page) => page.evaluate(() => {
   const colours = [];
@@ -240,6 +253,7 @@ async function desktop(page) {
   await page.click('#tonight summary');
   await until(page, () => window.varnoskPage.tonight.timings.length === 1, 'the panel');
   await typicalNight(page);
+  await axe(page);
   await page.evaluate(() => {
     document.getElementById('tonight').scrollIntoView();
     return true;
