@@ -17,6 +17,7 @@ const childProcess = require('child_process');
 const fs = require('fs');
 const path = require('path');
 const { startServer, startTrap, launch, startWebKit, poll } = require('./harness');
+const { enginePage, axe, notRed } = require('./engine_page');
 
 const [engine, siteDir, nativeProgram] = process.argv.slice(2);
 const root = path.resolve(__dirname, '..', '..');
@@ -33,65 +34,6 @@ function nativeTable(latitude, longitude, date, zone) {
   return childProcess.execFileSync(nativeProgram, ['--tonight', '--latitude', latitude,
     '--longitude', longitude, '--date', date, '--zone', zone],
   { encoding: 'utf8', env: { ...process.env, NO_COLOR: '1' } });
-}
-
-// The page in the engine, at a size, behind the same few calls.
-async function puppeteerPage(browser, origin, viewport) {
-  const context = await browser.createBrowserContext();
-  const page = await context.newPage();
-  const problems = [];
-  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
-  page.on('console', (message) => {
-    if (message.type() === 'error') {
-      problems.push(`console error: ${message.text()}`);
-    }
-  });
-  await page.setViewport(viewport);
-  return {
-    problems,
-    open: () => page.goto(`${origin}/index.html`),
-    evaluate: (script, ...args) => page.evaluate(script, ...args),
-    click: (selector) => page.click(selector),
-    shot: (file) => page.screenshot({ path: file }),
-    // The engine's own override of the device's location.
-    locate: async (fix) => {
-      await context.overridePermissions(origin, ['geolocation']);
-      await page.setGeolocation({ ...fix, accuracy: 10 });
-    },
-    // Only chromium's protocol throttles the CPU.
-    throttle: engine === 'chromium' ? (rate) => page.emulateCPUThrottling(rate) : null,
-    close: () => context.close(),
-  };
-}
-
-async function webkitPage(webkit, origin, viewport) {
-  const driver = await webkit.session();
-  await driver.manage().window().setRect(viewport);
-  const evaluate = (script, ...args) => driver.executeAsyncScript(
-    `const done = arguments[arguments.length - 1];
-    Promise.resolve((${script}).apply(null, Array.prototype.slice.call(arguments, 0, -1)))
-      .then(done, (error) => done({ failed: String(error) }));`, ...args);
-  return {
-    problems: [],
-    open: () => driver.get(`${origin}/index.html`),
-    evaluate,
-    click: (selector) => driver.executeScript(`document.querySelector('${selector}').click();`),
-    shot: async (file) => {
-      await driver.executeAsyncScript('const done = arguments[arguments.length - 1];' +
-        'requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 50)));');
-      fs.writeFileSync(file, await driver.takeScreenshot(), 'base64');
-    },
-    // WebKitGTK's driver has no location override: the page's navigator.geolocation is
-    // stood in for.
-    locate: (fix) => evaluate((latitude, longitude) => {
-      Object.defineProperty(navigator, 'geolocation', { configurable: true, value: {
-        getCurrentPosition: (found) => found({ coords: { latitude, longitude, accuracy: 10 } }),
-      } });
-      return true;
-    }, fix.latitude, fix.longitude),
-    throttle: null,
-    close: () => driver.quit(),
-  };
 }
 
 const until = (page, script, what, ...args) =>
@@ -201,32 +143,6 @@ async function typicalNight(page) {
   return shown;
 }
 
-async function axe(page) {
-  const source = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
-  await page.evaluate((text) => {
-    (0, eval)(text); // eslint-disable-line no-eval
-    return true;
-  }, source);
-  const found = await page.evaluate(async () => (await window.axe.run(document)).violations
-    .map((v) => `${v.id}: ${v.nodes.slice(0, 3).map((n) => n.target.join(' ')).join(', ')}`));
-  if (!Array.isArray(found) || found.length > 0) {
-    throw new Error(`axe-core with the panel open: ${JSON.stringify(found)}`);
-  }
-}
-
-// Every colour that the panel paints, in night vision: each red on black, or nothing.
-const nightColours = (page) => page.evaluate(() => {
-  const colours = [];
-  for (const part of document.querySelectorAll('#tonight, #tonight *')) {
-    const style = getComputedStyle(part);
-    for (const property of ['fill', 'stroke', 'color', 'background-color']) {
-      colours.push(`${part.tagName}.${part.getAttribute('class') || ''} ${property} ` +
-        style.getPropertyValue(property));
-    }
-  }
-  return colours.filter((said) => !/ (none|rgba\(0, 0, 0, 0\)|rgb\(\d+, 0, 0\))$/.test(said));
-});
-
 const setClock = async (page) => {
   await waiting(page);
   await page.evaluate(() => {
@@ -253,7 +169,7 @@ async function desktop(page) {
   await page.click('#tonight summary');
   await until(page, () => window.varnoskPage.tonight.timings.length === 1, 'the panel');
   await typicalNight(page);
-  await axe(page);
+  await axe(page, 'the panel open');
   await page.evaluate(() => {
     document.getElementById('tonight').scrollIntoView();
     return true;
@@ -295,7 +211,7 @@ async function desktop(page) {
   await until(page, () => window.varnoskPage.tonight.timings.length === 3, 'the third night');
 
   await page.click('#night-vision');
-  const stray = await nightColours(page);
+  const stray = await notRed(page, '#tonight, #tonight *');
   await page.shot(path.join(shots, `${engine}-tonight_night.png`));
   await page.click('#night-vision');
   if (stray.length > 0) {
@@ -372,8 +288,9 @@ async function phone(page) {
       browser = await launch(engine, trap.port);
     }
     for (const [name, check] of [['desktop', desktop], ['phone', phone]]) {
-      const page = webkit ? await webkitPage(webkit, server.origin, sizes[name])
-        : await puppeteerPage(browser, server.origin, sizes[name]);
+      const page = await enginePage({
+        engine, browser, webkit, origin: server.origin, viewport: sizes[name],
+      });
       const started = Date.now();
       try {
         await check(page);
