@@ -242,9 +242,13 @@ export function tonightPanel({ details, host, page, compiled, createVarnosk, typ
     hereKey.disabled = !/longitude|latitude/.test(text);
   };
 
+  // The present moment's mark moves on while the panel is open.
+  let ticking = null;
   details.addEventListener('toggle', () => {
     hereKey.hidden = !details.open;
+    clearInterval(ticking);
     if (details.open) {
+      ticking = setInterval(draw, 60000);
       // Ready before the next pass ends: the instance made and its code once run (which lets
       // the engine compile it fully); a failure is said then.
       night().then((module) => {
