@@ -203,6 +203,15 @@ TonightOptions read_tonight_options(const std::vector<std::string_view>& argumen
             }
             return std::nullopt;
         };
+        // The option's value read into its place; false, with the error, when it is wrong.
+        const auto read_value = [&](auto& place, auto reader, std::string_view form) {
+            const std::optional<std::string_view> text = take_value();
+            place = text ? reader(*text) : std::nullopt;
+            if (!place) {
+                options.error = option_error(name, form);
+            }
+            return place.has_value();
+        };
         const TonightOptionNames& names = tonight_option_names;
         if (name == names.json || name == names.csv) {
             if (value) {
@@ -211,31 +220,19 @@ TonightOptions read_tonight_options(const std::vector<std::string_view>& argumen
             }
             options.format = name == names.json ? TonightFormat::json : TonightFormat::csv;
         } else if (name == names.latitude) {
-            const auto text = take_value();
-            latitude = text ? read_latitude(*text) : std::nullopt;
-            if (!latitude) {
-                options.error = option_error(name, latitude_form);
+            if (!read_value(latitude, read_latitude, latitude_form)) {
                 return options;
             }
         } else if (name == names.longitude) {
-            const auto text = take_value();
-            longitude = text ? read_longitude(*text) : std::nullopt;
-            if (!longitude) {
-                options.error = option_error(name, longitude_form);
+            if (!read_value(longitude, read_longitude, longitude_form)) {
                 return options;
             }
         } else if (name == names.date) {
-            const auto text = take_value();
-            date = text ? read_date(*text) : std::nullopt;
-            if (!date) {
-                options.error = option_error(name, date_form);
+            if (!read_value(date, read_date, date_form)) {
                 return options;
             }
         } else if (name == names.zone) {
-            const auto text = take_value();
-            zone = text ? read_zone_minutes(*text) : std::nullopt;
-            if (!zone) {
-                options.error = option_error(name, zone_form);
+            if (!read_value(zone, read_zone_minutes, zone_form)) {
                 return options;
             }
         } else {

@@ -448,6 +448,17 @@ bool request_for(float latitude_degrees, float longitude_degrees, int year, int 
     return true;
 }
 
+template <class Format>
+std::string format_for(float latitude_degrees, float longitude_degrees, int year, int month,
+                       int day, int zone_minutes, Format format) {
+    NightRequest request;
+    if (!request_for(latitude_degrees, longitude_degrees, year, month, day, zone_minutes,
+                     request)) {
+        return {};
+    }
+    return format(compute_night(request));
+}
+
 }  // namespace
 
 bool plain_request(float latitude_degrees, float longitude_degrees, int year, int month, int day,
@@ -458,22 +469,14 @@ bool plain_request(float latitude_degrees, float longitude_degrees, int year, in
 
 std::string night_json_for(float latitude_degrees, float longitude_degrees, int year, int month,
                            int day, int zone_minutes) {
-    NightRequest request;
-    if (!request_for(latitude_degrees, longitude_degrees, year, month, day, zone_minutes,
-                     request)) {
-        return {};
-    }
-    return night_json(compute_night(request));
+    return format_for(latitude_degrees, longitude_degrees, year, month, day, zone_minutes,
+                      night_json);
 }
 
 std::string night_table_for(float latitude_degrees, float longitude_degrees, int year, int month,
                             int day, int zone_minutes) {
-    NightRequest request;
-    if (!request_for(latitude_degrees, longitude_degrees, year, month, day, zone_minutes,
-                     request)) {
-        return {};
-    }
-    return format_table(compute_night(request));
+    return format_for(latitude_degrees, longitude_degrees, year, month, day, zone_minutes,
+                      format_table);
 }
 
 }  // namespace varnosk::tonight
