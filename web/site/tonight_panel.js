@@ -270,42 +270,59 @@ export function tonightPanel({ details, host, page, compiled, createVarnosk, typ
   window.addEventListener('resize', draw);
 
   // ---- The Here key ----
-  // A fix up to ten minutes old serves both questions of a pass.
+  // A fix up to ten minutes old serves both questions of a pass. A prompt left unanswered
+  // gives no answer at all in some browsers: after half a minute it counts as a timeout.
   const locate = () => new Promise((resolve, reject) => {
     if (!navigator.geolocation || !window.isSecureContext) {
       reject(null);
       return;
     }
+    const gaveUp = setTimeout(() => reject({ code: 3 }), 30000);
     navigator.geolocation.getCurrentPosition(
-      (position) =>
-        resolve({ latitude: position.coords.latitude, longitude: position.coords.longitude }),
-      reject,
+      (position) => {
+        clearTimeout(gaveUp);
+        resolve({ latitude: position.coords.latitude, longitude: position.coords.longitude });
+      },
+      (error) => {
+        clearTimeout(gaveUp);
+        reject(error);
+      },
       { enableHighAccuracy: false, timeout: 15000, maximumAge: 600000 }
     );
   });
+  // One location at a time: a second tap while the first is found types nothing more.
+  let locating = false;
   hereKey.addEventListener('click', async () => {
+    if (locating) {
+      return;
+    }
+    locating = true;
     const asked = question;
-    let found;
     try {
-      found = await locate();
-    } catch (error) {
-      say(locationProblem(error));
-      return;
-    }
-    let zone = 0;
-    if (/longitude/.test(asked)) {
-      // The zone as the program took it for this pass.
-      const all = await records(page.lines.slice());
-      zone = all.length > 0 ? all[all.length - 1].zone_hours : 0;
-    }
-    if (question !== asked) {
-      say('The question changed while the location was found: nothing was typed.');
-      return;
-    }
-    const answer = hereAnswer(asked, found, zone);
-    if (answer) {
-      say(answer.warning || '');
-      typeLine(answer.line);
+      let found;
+      try {
+        found = await locate();
+      } catch (error) {
+        say(locationProblem(error));
+        return;
+      }
+      let zone = 0;
+      if (/longitude/.test(asked)) {
+        // The zone as the program took it for this pass.
+        const all = await records(page.lines.slice());
+        zone = all.length > 0 ? all[all.length - 1].zone_hours : 0;
+      }
+      if (question !== asked) {
+        say('The question changed while the location was found: nothing was typed.');
+        return;
+      }
+      const answer = hereAnswer(asked, found, zone);
+      if (answer) {
+        say(answer.warning || '');
+        typeLine(answer.line);
+      }
+    } finally {
+      locating = false;
     }
   });
   hereKey.hidden = !details.open;
