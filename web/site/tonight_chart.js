@@ -2,8 +2,8 @@
 // the local time from an hour before sunset to an hour after sunrise. Everything drawn comes
 // from the program's night (page_night's JSON): its events' times and each body's altitude
 // every step; the page computes no position of its own.
+import { element } from './sky_picture.js';
 
-const SVG = 'http://www.w3.org/2000/svg';
 const HOUR = 3600;
 const NIGHT = 86400;
 // The altitudes shown: the horizon's neighbourhood below it, up to the zenith.
@@ -107,15 +107,6 @@ export function hourTicks(window) {
     ticks.push({ seconds, label: String((12 + seconds / HOUR) % 24).padStart(2, '0') });
   }
   return ticks;
-}
-
-function element(name, attributes, parent) {
-  const made = document.createElementNS(SVG, name);
-  for (const [key, value] of Object.entries(attributes)) {
-    made.setAttribute(key, String(value));
-  }
-  parent.append(made);
-  return made;
 }
 
 const round = (value) => Math.round(value * 10) / 10;

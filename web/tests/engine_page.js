@@ -1,10 +1,12 @@
 // One browser page behind the same few calls, whichever way its engine is driven: chromium and
 // firefox through puppeteer-core (a fresh browser context each), WebKitGTK through its
 // WebDriver (a fresh browser each); and what the tests of the page's pictures share: axe-core's
-// findings, and the colours that a part of the page paints in night vision.
+// findings, the colours that a part of the page paints in night vision, and the run of such a
+// test in one engine.
 'use strict';
 
 const fs = require('fs');
+const { startServer, startTrap, launch, startWebKit } = require('./harness');
 
 // browser: puppeteer's, or webkit: startWebKit's; viewport: { width, height, and puppeteer's
 // deviceScaleFactor, isMobile, hasTouch }.
@@ -104,4 +106,59 @@ const notRed = (page, selector) => page.evaluate((chosen) => {
   return colours.filter((said) => !/ (none|rgba\(0, 0, 0, 0\)|rgb\(\d+, 0, 0\))$/.test(said));
 }, selector);
 
-module.exports = { enginePage, axe, notRed };
+// Runs test(open) in the engine with the site served and every request for another host sent
+// to the trap, then exits: status 1 when the test failed, took more than seconds, or a
+// request left 127.0.0.1. open(viewport) gives a fresh page (closed at the end, if the test
+// has not closed it); the last
+// line says "browser tests (ENGINE, what): passed" or "failed".
+async function runInEngine({ engine, siteDir, name, what, seconds }, test) {
+  const server = await startServer(siteDir);
+  const trap = await startTrap();
+  let browser = null;
+  let webkit = null;
+  const pages = [];
+  const timer = setTimeout(() => {
+    console.error(`${name} test (${engine}): not done after ${seconds} s`);
+    if (webkit) {
+      process.kill(webkit.pid, 'SIGKILL');
+    }
+    browser?.process()?.kill('SIGKILL');
+    process.exit(1);
+  }, seconds * 1000);
+  let failed = null;
+  try {
+    if (engine === 'webkit') {
+      webkit = await startWebKit(trap.port);
+    } else {
+      browser = await launch(engine, trap.port);
+    }
+    await test(async (viewport) => {
+      const page = await enginePage({ engine, browser, webkit, origin: server.origin, viewport });
+      pages.push(page);
+      return page;
+    });
+  } catch (error) {
+    failed = error;
+  } finally {
+    for (const page of pages) {
+      await page.close().catch(() => {});
+    }
+    await browser?.close();
+    webkit?.stop();
+    trap.stop();
+    await server.stop();
+    clearTimeout(timer);
+  }
+  const away = trap.hits.filter((hit) => !/update\.googleapis\.com/.test(hit));
+  if (!failed && away.length > 0) {
+    failed = new Error(`requests to other hosts: ${[...new Set(away)].slice(0, 5).join(', ')}`);
+  }
+  if (failed) {
+    console.log(`FAIL ${engine} ${name}: ${failed.message}`);
+    console.log(`browser tests (${engine}, ${what}): failed`);
+    process.exit(1);
+  }
+  console.log(`browser tests (${engine}, ${what}): passed`);
+}
+
+module.exports = { enginePage, axe, notRed, runInEngine };

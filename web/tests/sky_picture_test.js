@@ -12,8 +12,8 @@
 const childProcess = require('child_process');
 const fs = require('fs');
 const path = require('path');
-const { startServer, startTrap, launch, startWebKit, poll } = require('./harness');
-const { enginePage, axe, notRed } = require('./engine_page');
+const { poll } = require('./harness');
+const { axe, notRed, runInEngine } = require('./engine_page');
 
 const [engine, siteDir, nativeProgram] = process.argv.slice(2);
 const root = path.resolve(__dirname, '..', '..');
@@ -158,56 +158,15 @@ async function check(page) {
   }
 }
 
-(async () => {
-  fs.mkdirSync(shots, { recursive: true });
-  const server = await startServer(siteDir);
-  const trap = await startTrap();
-  let browser = null;
-  let webkit = null;
-  const timer = setTimeout(() => {
-    console.error(`sky picture test (${engine}): not done after 120 s`);
-    if (webkit) {
-      process.kill(webkit.pid, 'SIGKILL');
-    }
-    browser?.process()?.kill('SIGKILL');
-    process.exit(1);
-  }, 120000);
-  let failed = null;
-  let page = null;
-  try {
-    if (engine === 'webkit') {
-      webkit = await startWebKit(trap.port);
-    } else {
-      browser = await launch(engine, trap.port);
-    }
-    page = await enginePage({
-      engine, browser, webkit, origin: server.origin, viewport: { width: 1000, height: 1000 },
-    });
+fs.mkdirSync(shots, { recursive: true });
+runInEngine({ engine, siteDir, name: 'sky_picture', what: 'where to look', seconds: 120 },
+  async (open) => {
+    const page = await open({ width: 1000, height: 1000 });
     const started = Date.now();
     await check(page);
     console.log(`ok   ${engine} sky_picture (${Date.now() - started} ms): the typical pass's ` +
       'direction as its record says, none after a fault, 0 axe-core violations, red at night');
-  } catch (error) {
-    failed = error;
-  } finally {
-    await page?.close().catch(() => {});
-    await browser?.close();
-    webkit?.stop();
-    trap.stop();
-    await server.stop();
-    clearTimeout(timer);
-  }
-  const away = trap.hits.filter((hit) => !/update\.googleapis\.com/.test(hit));
-  if (!failed && away.length > 0) {
-    failed = new Error(`requests to other hosts: ${[...new Set(away)].slice(0, 5).join(', ')}`);
-  }
-  if (failed) {
-    console.log(`FAIL ${engine} sky_picture: ${failed.message}`);
-    console.log(`browser tests (${engine}, where to look): failed`);
-    process.exit(1);
-  }
-  console.log(`browser tests (${engine}, where to look): passed`);
-})().catch((error) => {
+  }).catch((error) => {
   console.error(`sky picture test (${engine}): ${error.stack || error}`);
   process.exit(1);
 });

@@ -16,8 +16,8 @@
 const childProcess = require('child_process');
 const fs = require('fs');
 const path = require('path');
-const { startServer, startTrap, launch, startWebKit, poll } = require('./harness');
-const { enginePage, axe, notRed } = require('./engine_page');
+const { poll } = require('./harness');
+const { axe, notRed, runInEngine } = require('./engine_page');
 
 const [engine, siteDir, nativeProgram] = process.argv.slice(2);
 const root = path.resolve(__dirname, '..', '..');
@@ -261,64 +261,21 @@ async function phone(page) {
   }
 }
 
-(async () => {
-  fs.mkdirSync(shots, { recursive: true });
-  const server = await startServer(siteDir);
-  const trap = await startTrap();
-  let browser = null;
-  let webkit = null;
-  const timer = setTimeout(() => {
-    console.error(`tonight test (${engine}): not done after 180 s`);
-    if (webkit) {
-      process.kill(webkit.pid, 'SIGKILL');
-    }
-    browser?.process()?.kill('SIGKILL');
-    process.exit(1);
-  }, 180000);
-  const sizes = {
-    desktop: { width: 1000, height: 1000 },
-    phone: engine === 'webkit' ? { width: 360, height: 740 }
-      : { width: 360, height: 740, deviceScaleFactor: 2, isMobile: true, hasTouch: true },
-  };
-  let failed = null;
-  try {
-    if (engine === 'webkit') {
-      webkit = await startWebKit(trap.port);
-    } else {
-      browser = await launch(engine, trap.port);
-    }
-    for (const [name, check] of [['desktop', desktop], ['phone', phone]]) {
-      const page = await enginePage({
-        engine, browser, webkit, origin: server.origin, viewport: sizes[name],
-      });
-      const started = Date.now();
-      try {
-        await check(page);
-        console.log(`ok   ${engine} tonight ${name} (${Date.now() - started} ms)`);
-      } finally {
-        await page.close().catch(() => {});
-      }
-    }
-  } catch (error) {
-    failed = error;
-  } finally {
-    await browser?.close();
-    webkit?.stop();
-    trap.stop();
-    await server.stop();
-    clearTimeout(timer);
+fs.mkdirSync(shots, { recursive: true });
+const sizes = {
+  desktop: { width: 1000, height: 1000 },
+  phone: engine === 'webkit' ? { width: 360, height: 740 }
+    : { width: 360, height: 740, deviceScaleFactor: 2, isMobile: true, hasTouch: true },
+};
+runInEngine({ engine, siteDir, name: 'tonight', what: 'tonight', seconds: 180 }, async (open) => {
+  for (const [name, check] of [['desktop', desktop], ['phone', phone]]) {
+    const page = await open(sizes[name]);
+    const started = Date.now();
+    await check(page);
+    console.log(`ok   ${engine} tonight ${name} (${Date.now() - started} ms)`);
+    await page.close(); // WebKitGTK's driver keeps one session at a time
   }
-  const away = trap.hits.filter((hit) => !/update\.googleapis\.com/.test(hit));
-  if (!failed && away.length > 0) {
-    failed = new Error(`requests to other hosts: ${[...new Set(away)].slice(0, 5).join(', ')}`);
-  }
-  if (failed) {
-    console.log(`FAIL ${engine} tonight: ${failed.message}`);
-    console.log(`browser tests (${engine}, tonight): failed`);
-    process.exit(1);
-  }
-  console.log(`browser tests (${engine}, tonight): passed`);
-})().catch((error) => {
+}).catch((error) => {
   console.error(`tonight test (${engine}): ${error.stack || error}`);
   process.exit(1);
 });
