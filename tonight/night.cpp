@@ -378,6 +378,24 @@ Night compute_night(const NightRequest& request) {
     return night;
 }
 
+std::array<std::vector<Real32>, charted_body_count> altitudes_at(const NightRequest& request,
+                                                                 const std::vector<int>& seconds) {
+    static_assert(charted_body_count == body_count);
+    const QuietMathReports quiet;
+    Sky sky(request);
+    std::array<std::vector<Real32>, charted_body_count> altitudes;
+    for (std::vector<Real32>& body_altitudes : altitudes) {
+        body_altitudes.reserve(seconds.size());
+    }
+    for (const int moment : seconds) {
+        sky.at(moment);
+        for (int body = 0; body < body_count; ++body) {
+            altitudes[static_cast<std::size_t>(body)].push_back(sky.altitude(body));
+        }
+    }
+    return altitudes;
+}
+
 int days_in_month(int year, int month) {
     static constexpr std::array<int, 12> lengths = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
@@ -442,6 +460,12 @@ std::string format_for(float latitude_degrees, float longitude_degrees, int year
 }
 
 }  // namespace
+
+bool plain_request(float latitude_degrees, float longitude_degrees, int year, int month, int day,
+                   int zone_minutes, NightRequest& request) {
+    return request_for(latitude_degrees, longitude_degrees, year, month, day, zone_minutes,
+                       request);
+}
 
 std::string night_json_for(float latitude_degrees, float longitude_degrees, int year, int month,
                            int day, int zone_minutes) {

@@ -197,4 +197,20 @@ struct Segment {
 [[nodiscard]] std::string night_table_for(float latitude_degrees, float longitude_degrees, int year,
                                           int month, int day, int zone_minutes);
 
+/// The request for plain numbers as night_json_for reads them; false, and the request as it
+/// was, when a value is out of range.
+[[nodiscard]] bool plain_request(float latitude_degrees, float longitude_degrees, int year,
+                                 int month, int day, int zone_minutes, NightRequest& request);
+
+// A chart of the night.
+
+/// The bodies of altitudes_at: the Sun, then the five planets by their menu numbers.
+inline constexpr int charted_body_count = 6;
+
+/// Each body's altitude at the given moments (seconds from the night's noon), by the same steps
+/// as the search: [0] the Sun's, [1] to [5] the planets' by their menu numbers, each in the
+/// order of the moments.
+[[nodiscard]] std::array<std::vector<Real32>, charted_body_count> altitudes_at(
+    const NightRequest& request, const std::vector<int>& seconds);
+
 }  // namespace varnosk::tonight

@@ -5,8 +5,11 @@
 # all for use offline. Nothing on the page comes from another origin. The page's own modules and
 # style are sent minified (terser and csso from web/node_modules).
 set(VARNOSK_SITE_DIR ${CMAKE_BINARY_DIR}/site CACHE PATH "Where the static site is written")
+# The page's Tonight panel calls varnosk_page_night (app/page_night.cpp) in an instance that
+# runs no main.
 target_link_options(varnosk PRIVATE -sMODULARIZE=1 -sEXPORT_NAME=createVarnosk
-                    -sENVIRONMENT=web,node -sEXPORTED_RUNTIME_METHODS=ENV)
+                    -sENVIRONMENT=web,node -sEXPORTED_RUNTIME_METHODS=ENV,UTF8ToString
+                    -sEXPORTED_FUNCTIONS=_main,_varnosk_page_night)
 # The port's JavaScript host is linked in (cmake/wasm.cmake): a change to it links again.
 set_property(TARGET varnosk APPEND PROPERTY LINK_DEPENDS
              ${CMAKE_CURRENT_SOURCE_DIR}/platform/browser_library.js
@@ -58,7 +61,8 @@ add_custom_command(
 set(varnosk_page_modules
   main.js line_editor.js answer_store.js terminal_host.js transcript.js theme.js scaling.js
   settings.js answer_bar.js now.js sky_picture.js
-  answer_text.js pass_results.js touch_scroll.js loading.js)
+  answer_text.js pass_results.js touch_scroll.js loading.js
+  tonight_panel.js tonight_chart.js)
 list(TRANSFORM varnosk_page_modules PREPEND ${varnosk_web}/site/)
 list(APPEND varnosk_page_modules ${varnosk_program_js})
 set(varnosk_site_min ${CMAKE_CURRENT_BINARY_DIR}/site-min)

@@ -19,6 +19,7 @@ import { skyPicture } from './sky_picture.js';
 import { bothFollow, passResults } from './pass_results.js';
 import { touchScroll } from './touch_scroll.js';
 import { fetchAll, loadingNotice, runScript } from './loading.js';
+import { tonightPanel } from './tonight_panel.js';
 
 const statusLine = document.getElementById('status');
 const notices = new Set();
@@ -218,6 +219,12 @@ async function start() {
   }
 
   const wasmModule = Promise.resolve(compiledModule);
+
+  tonightPanel({
+    details: document.getElementById('tonight'), host: run.host, page, compiled: wasmModule,
+    createVarnosk, typeLine: (text) => run.line(text), hereKey: document.getElementById('here'),
+    colourNames: Object.fromEntries(Object.entries(colourNumbers).map(([name, n]) => [n, name])),
+  });
 
   // A whole input through the program, as the tests compare it with the native program.
   page.runTranscript = async (input) => {
