@@ -179,7 +179,11 @@ const tests = {
     await driver.get(`${origin}/index.html`);
     await driver.executeScript('window.localStorage.clear()');
     await driver.navigate().refresh();
+    // The switch is clicked once the page has started, and the page reloaded once it is kept.
+    await waiting(driver);
     await driver.findElement(By.id('screen-reader')).click();
+    await until(driver, 'return window.localStorage.getItem("varnosk.screenReader") === "on"',
+      'the switch to be kept');
     await driver.navigate().refresh();
     if (!await driver.findElement(By.id('screen-reader')).isSelected()) {
       throw new Error('the screen-reader switch is not kept');
