@@ -30,6 +30,11 @@ using soft_flags::invalid;
 using soft_flags::overflow;
 using soft_flags::underflow;
 
+// The flags of a step where nobody reads them: nothing is kept.
+struct NoFlags {
+    constexpr NoFlags& operator|=(unsigned /*flags*/) { return *this; }
+};
+
 struct Unpacked {
     bool negative;
     int exponent;
@@ -82,7 +87,8 @@ ExtendedBits quiet(ExtendedBits a) {
 
 // The not-a-number that an operation with at least one not-a-number operand gives; a
 // signalling one is an invalid operation.
-ExtendedBits propagated(ExtendedBits a, ExtendedBits b, unsigned& flags) {
+template <class Flags>
+[[gnu::noinline]] ExtendedBits propagated(ExtendedBits a, ExtendedBits b, Flags& flags) {
     if (is_signalling(a) || is_signalling(b)) {
         flags |= invalid;
     }
@@ -107,9 +113,10 @@ ExtendedBits propagated(ExtendedBits a, ExtendedBits b, unsigned& flags) {
 // below the smallest normal value to the subnormal's precision. The hardware calls a result
 // tiny when, rounded to 64 bits with an unbounded exponent, it lies below 2^-16382; a tiny
 // result raises underflow only when it is inexact.
+template <class Flags>
 [[gnu::noinline]] ExtendedBits rounded_subnormal(bool negative, int exponent,
                                                  std::uint64_t significand, std::uint64_t rest,
-                                                 unsigned& flags) {
+                                                 Flags& flags) {
     const bool tiny = !(exponent == 0 && significand == ~std::uint64_t{0} && rest >= half);
     const int shift = 1 - exponent;  // at least 1
     std::uint64_t kept = 0;
@@ -142,8 +149,9 @@ ExtendedBits propagated(ExtendedBits a, ExtendedBits b, unsigned& flags) {
 
 // The value (significand + rest / 2^64) * 2^(exponent - scale), significand normalized,
 // rounded once to nearest with ties to even.
-inline ExtendedBits rounded(bool negative, int exponent, std::uint64_t significand,
-                            std::uint64_t rest, unsigned& flags) {
+template <class Flags>
+[[gnu::always_inline]] inline ExtendedBits rounded(bool negative, int exponent, std::uint64_t significand,
+                            std::uint64_t rest, Flags& flags) {
     if (exponent < 1) [[unlikely]] {
         return rounded_subnormal(negative, exponent, significand, rest, flags);
     }
@@ -164,12 +172,14 @@ inline ExtendedBits rounded(bool negative, int exponent, std::uint64_t significa
 }
 
 // An exact value of the format in its canonical encoding.
-ExtendedBits exact(Unpacked x, unsigned& flags) {
+template <class Flags>
+ExtendedBits exact(Unpacked x, Flags& flags) {
     return rounded(x.negative, x.exponent, x.significand, 0, flags);
 }
 
 // The sum of two finite values whose significands are not zero.
-ExtendedBits add_unpacked(Unpacked x, Unpacked y, unsigned& flags) {
+template <class Flags>
+[[gnu::always_inline]] inline ExtendedBits add_unpacked(Unpacked x, Unpacked y, Flags& flags) {
     if (x.exponent < y.exponent || (x.exponent == y.exponent && x.significand < y.significand)) {
         std::swap(x, y);  // x has the larger magnitude
     }
@@ -221,7 +231,8 @@ ExtendedBits add_unpacked(Unpacked x, Unpacked y, unsigned& flags) {
     return rounded(x.negative, exponent, difference, difference_low, flags);
 }
 
-ExtendedBits add_special(ExtendedBits a, ExtendedBits b, unsigned& flags) {
+template <class Flags>
+[[gnu::noinline]] ExtendedBits add_special(ExtendedBits a, ExtendedBits b, Flags& flags) {
     if (a.is_nan() || b.is_nan()) {
         return propagated(a, b, flags);
     }
@@ -243,14 +254,16 @@ ExtendedBits add_special(ExtendedBits a, ExtendedBits b, unsigned& flags) {
     return add_unpacked(unpack(a), unpack(b), flags);
 }
 
-inline ExtendedBits add_step(ExtendedBits a, ExtendedBits b, unsigned& flags) {
+template <class Flags>
+[[gnu::always_inline]] inline ExtendedBits add_step(ExtendedBits a, ExtendedBits b, Flags& flags) {
     if (is_normal(a) && is_normal(b)) [[likely]] {
         return add_unpacked(unpack_normal(a), unpack_normal(b), flags);
     }
     return add_special(a, b, flags);
 }
 
-inline ExtendedBits subtract_step(ExtendedBits a, ExtendedBits b, unsigned& flags) {
+template <class Flags>
+[[gnu::always_inline]] inline ExtendedBits subtract_step(ExtendedBits a, ExtendedBits b, Flags& flags) {
     if (a.is_nan() || b.is_nan()) [[unlikely]] {
         return propagated(a, b, flags);  // the not-a-number keeps its sign
     }
@@ -259,7 +272,8 @@ inline ExtendedBits subtract_step(ExtendedBits a, ExtendedBits b, unsigned& flag
 }
 
 // The product of two finite values whose significands are not zero.
-inline ExtendedBits multiply_unpacked(Unpacked x, Unpacked y, unsigned& flags) {
+template <class Flags>
+[[gnu::always_inline]] inline ExtendedBits multiply_unpacked(Unpacked x, Unpacked y, Flags& flags) {
     const Uint128 product = multiply_words(x.significand, y.significand);
     auto high = static_cast<std::uint64_t>(product >> 64);
     auto low = static_cast<std::uint64_t>(product);
@@ -272,7 +286,8 @@ inline ExtendedBits multiply_unpacked(Unpacked x, Unpacked y, unsigned& flags) {
     return rounded(x.negative != y.negative, exponent, high, low, flags);
 }
 
-ExtendedBits multiply_special(ExtendedBits a, ExtendedBits b, unsigned& flags) {
+template <class Flags>
+[[gnu::noinline]] ExtendedBits multiply_special(ExtendedBits a, ExtendedBits b, Flags& flags) {
     if (a.is_nan() || b.is_nan()) {
         return propagated(a, b, flags);
     }
@@ -348,7 +363,8 @@ constexpr std::uint64_t rest_of(bool nonzero, bool above_half, bool at_half) {
 }
 
 // The quotient of two finite values whose significands are not zero.
-inline ExtendedBits divide_unpacked(Unpacked x, Unpacked y, unsigned& flags) {
+template <class Flags>
+[[gnu::always_inline]] inline ExtendedBits divide_unpacked(Unpacked x, Unpacked y, Flags& flags) {
     std::uint64_t remainder = 0;
     std::uint64_t quotient = 0;
     int exponent = x.exponent - y.exponent + bias;
@@ -363,7 +379,8 @@ inline ExtendedBits divide_unpacked(Unpacked x, Unpacked y, unsigned& flags) {
     return rounded(x.negative != y.negative, exponent, quotient, rest, flags);
 }
 
-ExtendedBits divide_special(ExtendedBits a, ExtendedBits b, unsigned& flags) {
+template <class Flags>
+[[gnu::noinline]] ExtendedBits divide_special(ExtendedBits a, ExtendedBits b, Flags& flags) {
     if (a.is_nan() || b.is_nan()) {
         return propagated(a, b, flags);
     }
@@ -421,7 +438,8 @@ std::uint64_t whole_square_root(std::uint64_t high, std::uint64_t low) {
 
 // The square root of a positive finite value whose significand is not zero: never beyond the
 // normal range, never a tie.
-ExtendedBits square_root_unpacked(Unpacked x, unsigned& flags) {
+template <class Flags>
+[[gnu::always_inline]] inline ExtendedBits square_root_unpacked(Unpacked x, Flags& flags) {
     // x = significand * 2^(exponent - scale) = m * 2^(2k) for m the significand shifted up by
     // 63 or 64 places, in [2^126, 2^128): its root has 64 bits.
     const int shift = ((x.exponent - scale - 64) & 1) != 0 ? 63 : 64;
@@ -433,7 +451,8 @@ ExtendedBits square_root_unpacked(Unpacked x, unsigned& flags) {
     return rounded(false, (x.exponent - scale - shift) / 2 + scale, root, rest, flags);
 }
 
-ExtendedBits square_root_step(ExtendedBits a, unsigned& flags) {
+template <class Flags>
+ExtendedBits square_root_step(ExtendedBits a, Flags& flags) {
     if (is_normal(a) && !a.negative()) [[likely]] {
         return square_root_unpacked(unpack_normal(a), flags);
     }
@@ -563,7 +582,7 @@ class Natural {
 // digits * 10^power_of_ten, the digits a natural number of digit_count decimal digits whose
 // first is not 0, rounded once.
 ExtendedBits decimal_value(const Natural& digits, int digit_count, long power_of_ten) {
-    unsigned flags = 0;
+    NoFlags flags;
     // At least 10^4933, beyond the largest finite value; below 10^-4952, less than half the
     // smallest subnormal.
     if (digit_count - 1 + power_of_ten > 4932) {
@@ -627,32 +646,43 @@ bool is_decimal_digit(char c) {
     return c >= '0' && c <= '9';
 }
 
-}  // namespace
-
-ExtendedBits SoftBackend::add(Raw a, Raw b) {
-    unsigned flags = 0;
-    return add_step(a, b, flags);
-}
-ExtendedBits SoftBackend::subtract(Raw a, Raw b) {
-    unsigned flags = 0;
-    return subtract_step(a, b, flags);
-}
-ExtendedBits SoftBackend::multiply(Raw a, Raw b) {
-    unsigned flags = 0;
+// The steps of one operation, with or without the flags.
+template <class Flags>
+ExtendedBits multiply_step(ExtendedBits a, ExtendedBits b, Flags& flags) {
     if (is_normal(a) && is_normal(b)) [[likely]] {
         return multiply_unpacked(unpack_normal(a), unpack_normal(b), flags);
     }
     return multiply_special(a, b, flags);
 }
-ExtendedBits SoftBackend::divide(Raw a, Raw b) {
-    unsigned flags = 0;
+
+template <class Flags>
+ExtendedBits divide_step(ExtendedBits a, ExtendedBits b, Flags& flags) {
     if (is_normal(a) && is_normal(b)) [[likely]] {
         return divide_unpacked(unpack_normal(a), unpack_normal(b), flags);
     }
     return divide_special(a, b, flags);
 }
+
+}  // namespace
+
+ExtendedBits SoftBackend::add(Raw a, Raw b) {
+    NoFlags flags;
+    return add_step(a, b, flags);
+}
+ExtendedBits SoftBackend::subtract(Raw a, Raw b) {
+    NoFlags flags;
+    return subtract_step(a, b, flags);
+}
+ExtendedBits SoftBackend::multiply(Raw a, Raw b) {
+    NoFlags flags;
+    return multiply_step(a, b, flags);
+}
+ExtendedBits SoftBackend::divide(Raw a, Raw b) {
+    NoFlags flags;
+    return divide_step(a, b, flags);
+}
 ExtendedBits SoftBackend::square_root(Raw a) {
-    unsigned flags = 0;
+    NoFlags flags;
     return square_root_step(a, flags);
 }
 
@@ -663,16 +693,10 @@ ExtendedBits SoftBackend::subtract(Raw a, Raw b, unsigned& flags) {
     return subtract_step(a, b, flags);
 }
 ExtendedBits SoftBackend::multiply(Raw a, Raw b, unsigned& flags) {
-    if (is_normal(a) && is_normal(b)) {
-        return multiply_unpacked(unpack_normal(a), unpack_normal(b), flags);
-    }
-    return multiply_special(a, b, flags);
+    return multiply_step(a, b, flags);
 }
 ExtendedBits SoftBackend::divide(Raw a, Raw b, unsigned& flags) {
-    if (is_normal(a) && is_normal(b)) {
-        return divide_unpacked(unpack_normal(a), unpack_normal(b), flags);
-    }
-    return divide_special(a, b, flags);
+    return divide_step(a, b, flags);
 }
 ExtendedBits SoftBackend::square_root(Raw a, unsigned& flags) {
     return square_root_step(a, flags);

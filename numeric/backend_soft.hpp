@@ -72,8 +72,15 @@ struct SoftBackend {
     static bool is_finite(Raw a) { return a.biased_exponent() != ExtendedBits::exponent_mask; }
     static bool is_zero(Raw a) { return a.is_zero(); }
     static bool sign_bit(Raw a) { return a.negative(); }
-    static bool less(Raw a, Raw b) { return compare(a, b) < 0; }
-    static bool equal(Raw a, Raw b) { return compare(a, b) == 0; }
+    // The order of compare, here in the caller: sign, then exponent, then significand; the
+    // zeros are equal.
+    static bool less(Raw a, Raw b) {
+        if (a.negative() != b.negative()) {
+            return a.negative() && !(a.is_zero() && b.is_zero());
+        }
+        return a.negative() ? magnitude_less(b, a) : magnitude_less(a, b);
+    }
+    static bool equal(Raw a, Raw b) { return a == b || (a.is_zero() && b.is_zero()); }
 
     static float to_float(Raw a) {
         return varnosk::bit_cast<float>(narrowed<std::uint32_t, 23, 127>(
@@ -96,6 +103,10 @@ struct SoftBackend {
     static constexpr int decimal_digit_limit = 64;
 
   private:
+    static bool magnitude_less(Raw a, Raw b) {
+        return a.biased_exponent() < b.biased_exponent() ||
+               (a.biased_exponent() == b.biased_exponent() && a.significand < b.significand);
+    }
     // A binary format of fraction_bits below its hidden bit and exponents up to max_exponent.
     template <class Bits, int fraction_bits, int max_exponent, class Otherwise>
     static Raw widened(Bits bits, Otherwise otherwise) {
