@@ -150,8 +150,9 @@ template <class Flags>
 // The value (significand + rest / 2^64) * 2^(exponent - scale), significand normalized,
 // rounded once to nearest with ties to even.
 template <class Flags>
-[[gnu::always_inline]] inline ExtendedBits rounded(bool negative, int exponent, std::uint64_t significand,
-                            std::uint64_t rest, Flags& flags) {
+[[gnu::always_inline]] inline ExtendedBits rounded(bool negative, int exponent,
+                                                   std::uint64_t significand, std::uint64_t rest,
+                                                   Flags& flags) {
     if (exponent < 1) [[unlikely]] {
         return rounded_subnormal(negative, exponent, significand, rest, flags);
     }
@@ -263,7 +264,8 @@ template <class Flags>
 }
 
 template <class Flags>
-[[gnu::always_inline]] inline ExtendedBits subtract_step(ExtendedBits a, ExtendedBits b, Flags& flags) {
+[[gnu::always_inline]] inline ExtendedBits subtract_step(ExtendedBits a, ExtendedBits b,
+                                                         Flags& flags) {
     if (a.is_nan() || b.is_nan()) [[unlikely]] {
         return propagated(a, b, flags);  // the not-a-number keeps its sign
     }

@@ -115,8 +115,8 @@ struct SoftBackend {
         if (static_cast<unsigned>(field - 1) >= unsigned{all_ones - 1}) [[unlikely]] {
             return otherwise();  // zeros, subnormals, infinities, not-a-numbers
         }
-        const std::uint64_t fraction = static_cast<std::uint64_t>(bits) &
-                                       ((std::uint64_t{1} << fraction_bits) - 1);
+        const std::uint64_t fraction =
+            static_cast<std::uint64_t>(bits) & ((std::uint64_t{1} << fraction_bits) - 1);
         ExtendedBits result;
         result.significand = (fraction << (63 - fraction_bits)) | ExtendedBits::integer_bit;
         result.sign_exponent = static_cast<std::uint16_t>(
