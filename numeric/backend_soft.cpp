@@ -406,28 +406,25 @@ template <class Flags>
     return divide_unpacked(unpack(a), unpack(b), flags);
 }
 
-// The whole square root of high * 2^64 + low, for high >= 2^62.
 Uint128 square(std::uint64_t v) {
     return multiply_words(v, v);
 }
 
+// The whole square root of high * 2^64 + low, for high >= 2^62.
 std::uint64_t whole_square_root(std::uint64_t high, std::uint64_t low) {
     const Uint128 value = (Uint128{high} << 64) | Uint128{low};
-    // A first guess from the top word, good to some 50 bits (the integer steps below decide
-    // every bit whatever it is), then Newton's steps from above: each at least the root.
+    // A first guess from the top word, within some 2^12 of the root; one Newton step from it
+    // lands within one of the root (the guess's error squared over twice the root). The integer
+    // checks below decide every bit, whatever the guess was.
     std::uint64_t root = ~std::uint64_t{0};
-    const double guess = std::sqrt(static_cast<double>(high)) * 0x1p32 + 0x1p14;
+    const double guess = std::sqrt(static_cast<double>(high)) * 0x1p32;
     if (guess < 0x1p64) {
         root = static_cast<std::uint64_t>(guess);
     }
-    while (root > high) {
+    if (root > high) {
         std::uint64_t remainder = 0;
         const std::uint64_t quotient = divide_words(high, low, root, remainder);
-        const std::uint64_t next = (root >> 1) + (quotient >> 1) + (root & quotient & 1);
-        if (next >= root) {
-            break;
-        }
-        root = next;
+        root = (root >> 1) + (quotient >> 1) + (root & quotient & 1);
     }
     while (square(root) > value) {
         --root;
@@ -724,7 +721,15 @@ ExtendedBits SoftBackend::from_decimal(const char* text) {
     int digit_count = 0;
     long power_of_ten = 0;
     bool tail = false;  // a digit beyond the limit that is not 0
-    for (; is_decimal_digit(*text); ++text) {
+    bool seen_point = false;
+    for (; is_decimal_digit(*text) || (*text == '.' && !seen_point); ++text) {
+        if (*text == '.') {
+            seen_point = true;
+            continue;
+        }
+        if (seen_point) {
+            --power_of_ten;  // a digit after the point counts a tenth of the one before it
+        }
         if (digit_count == 0 && *text == '0') {
             continue;
         }

@@ -96,7 +96,8 @@ struct SoftBackend {
     static Raw sine(double a);
     static Raw cosine(double a);
     static Raw arc_tangent(double a);
-    /// The decimal "[sign]digits[e[sign]exponent]", rounded once; beyond the range, an infinity.
+    /// The decimal "[sign]digits[.digits][e[sign]exponent]", rounded once; beyond the range, an
+    /// infinity.
     /// Up to decimal_digit_limit significant digits are exact; further ones count only as a tail
     /// that is not zero.
     static Raw from_decimal(const char* text);

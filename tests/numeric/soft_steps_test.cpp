@@ -169,8 +169,11 @@ TEST(SoftSteps, DecimalReadMatchesStrtoldNearMidpoints) {
         char text[64];
         mpfr_get_str(text, &decimal_exponent, 10, static_cast<std::size_t>(digits), midpoint,
                      random() % 2 == 0 ? MPFR_RNDD : MPFR_RNDU);
+        // Every other one with a point after its first digit, as "d.ddde-4900".
         const std::string decimal =
-            std::string(text) + "e" + std::to_string(decimal_exponent - digits);
+            i % 2 == 0 ? std::string(text) + "e" + std::to_string(decimal_exponent - digits)
+                       : std::string(text, 1) + "." + std::string(text + 1) + "e" +
+                             std::to_string(decimal_exponent - 1);
         const ExtendedBits soft = SoftBackend::from_decimal(decimal.c_str());
         const ExtendedBits hardware =
             varnosk::numeric::X87Backend::to_bits(std::strtold(decimal.c_str(), nullptr));
