@@ -30,23 +30,6 @@ constexpr std::uint64_t random_seed = 20270104;
 // gives them on the same pairs (the test on an x87 machine holds the hardware to it).
 constexpr std::uint64_t hardware_digest = 0x4030e5f7c9f98d89;
 
-std::string shown(const ExtendedBits bits) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%04x:%016llx", bits.sign_exponent,
-                  static_cast<unsigned long long>(bits.significand));
-    return text;
-}
-
-std::string shown(const Outcome& outcome) {
-    char flags[16];
-    std::snprintf(flags, sizeof flags, " flags %02x", outcome.flags);
-    return shown(outcome.bits) + flags;
-}
-
-ExtendedBits bits(std::uint16_t sign_exponent, std::uint64_t significand) {
-    return {significand, sign_exponent};
-}
-
 TEST(SoftSteps, RandomPairsGiveTheHardwaresDigest) {
     Operands operands(random_seed);
     Digest soft;
@@ -71,6 +54,23 @@ TEST(SoftSteps, RandomPairsGiveTheHardwaresDigest) {
 }
 
 #if VARNOSK_HAVE_X87
+
+std::string shown(const ExtendedBits bits) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%04x:%016llx", bits.sign_exponent,
+                  static_cast<unsigned long long>(bits.significand));
+    return text;
+}
+
+std::string shown(const Outcome& outcome) {
+    char flags[16];
+    std::snprintf(flags, sizeof flags, " flags %02x", outcome.flags);
+    return shown(outcome.bits) + flags;
+}
+
+ExtendedBits bits(std::uint16_t sign_exponent, std::uint64_t significand) {
+    return {significand, sign_exponent};
+}
 
 void expect_same(Step step, ExtendedBits a, ExtendedBits b, int& failures) {
     const Outcome soft = soft_step(step, a, b);
