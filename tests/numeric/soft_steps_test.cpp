@@ -28,7 +28,7 @@ constexpr std::uint64_t random_seed = 20270104;
 
 // The digest of the soft outcomes of every step on the random pairs below, as the x87 hardware
 // gives them on the same pairs (the test on an x87 machine holds the hardware to it).
-constexpr std::uint64_t hardware_digest = 0x4030e5f7c9f98d89;
+constexpr std::uint64_t hardware_digest = 0xee9184b2d78026b3;
 
 TEST(SoftSteps, RandomPairsGiveTheHardwaresDigest) {
     Operands operands(random_seed);

@@ -145,11 +145,11 @@ class Operands {
         }
         std::uint64_t significand = random_();
         switch ((pick >> 24) % 4) {
-            case 0:  // a run of ones below a random top
-                significand |= ~std::uint64_t{0} >> (1 + (pick >> 26) % 64);
+            case 0:  // a run of ones below a random top (shifts below 64: the same everywhere)
+                significand |= ~std::uint64_t{0} >> (1 + (pick >> 26) % 63);
                 break;
             case 1:  // a run of zeros
-                significand &= ~(~std::uint64_t{0} >> (1 + (pick >> 26) % 64));
+                significand &= ~(~std::uint64_t{0} >> (1 + (pick >> 26) % 63));
                 break;
             case 2:  // one half of a last place at a float's, a double's or its own width
                 significand = (significand & ~std::uint64_t{0xFFFFFFFFFF}) |
