@@ -482,7 +482,8 @@ class Natural {
 
     [[nodiscard]] bool is_zero() const { return size_ == 0; }
     [[nodiscard]] int bit_length() const {
-        return size_ == 0 ? 0 : 32 * (size_ - 1) + std::bit_width(digits_[size_ - 1]);
+        return size_ == 0 ? 0
+                          : 32 * (size_ - 1) + static_cast<int>(std::bit_width(digits_[size_ - 1]));
     }
     [[nodiscard]] bool bit(int index) const {
         const int digit = index / 32;
