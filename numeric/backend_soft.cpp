@@ -158,12 +158,14 @@ template <class Flags>
     }
     if (rest != 0) {
         flags |= inexact;
-        if (rest > half || (rest == half && (significand & 1) != 0)) {
-            if (++significand == 0) {
-                significand = top_bit;
-                ++exponent;
-            }
-        }
+    }
+    // Up by one above half a place, and at half a place to even: without a branch, as the
+    // direction is the data's.
+    significand += static_cast<std::uint64_t>(rest > half) |
+                   (static_cast<std::uint64_t>(rest == half) & significand & 1);
+    if (significand == 0) [[unlikely]] {  // the carry out of 2^64 - 1
+        significand = top_bit;
+        ++exponent;
     }
     if (exponent >= infinity_exponent) [[unlikely]] {
         flags |= overflow | inexact;
@@ -204,11 +206,12 @@ template <class Flags>
     int exponent = x.exponent;
     if (x.negative == y.negative) {
         std::uint64_t sum = x.significand + high;
-        if (sum < high) {  // a carry: 2^64 + sum, one place down
-            low = (low >> 1) | (sum << 63) | (low & 1);
-            sum = (sum >> 1) | top_bit;
-            ++exponent;
-        }
+        // A carry (2^64 + sum) moves the sum one place down, its last bit kept sticky: without
+        // a branch, as the operands decide it.
+        const auto carry = static_cast<std::uint64_t>(sum < high);
+        low = (low >> carry) | ((sum << 63) & (0 - carry)) | (low & carry);
+        sum = (sum >> carry) | (top_bit & (0 - carry));
+        exponent += static_cast<int>(carry);
         return rounded(x.negative, exponent, sum, low, flags);
     }
     // The difference is exact where the alignment lost no bits; where it did (a distance of 2
@@ -224,11 +227,9 @@ template <class Flags>
         exponent -= 64;
     }
     const int shift = std::countl_zero(difference);
-    if (shift != 0) {
-        difference = (difference << shift) | (difference_low >> (64 - shift));
-        difference_low <<= shift;
-        exponent -= shift;
-    }
+    difference = (difference << shift) | ((difference_low >> 1) >> (63 - shift));
+    difference_low <<= shift;
+    exponent -= shift;
     return rounded(x.negative, exponent, difference, difference_low, flags);
 }
 
@@ -279,12 +280,11 @@ template <class Flags>
     const Uint128 product = multiply_words(x.significand, y.significand);
     auto high = static_cast<std::uint64_t>(product >> 64);
     auto low = static_cast<std::uint64_t>(product);
-    int exponent = x.exponent + y.exponent - bias + 1;
-    if ((high & top_bit) == 0) {
-        high = (high << 1) | (low >> 63);
-        low <<= 1;
-        --exponent;
-    }
+    // A product below 2^127 moves up one place: without a branch, as half the products do.
+    const int shift = static_cast<int>(~high >> 63);
+    high = (high << shift) | ((low >> 63) & static_cast<std::uint64_t>(shift));
+    low <<= shift;
+    const int exponent = x.exponent + y.exponent - bias + 1 - shift;
     return rounded(x.negative != y.negative, exponent, high, low, flags);
 }
 
@@ -355,27 +355,20 @@ inline std::uint64_t divide_words(std::uint64_t high, std::uint64_t low, std::ui
 // The bits below a quotient or a root, from its remainder: zero, below, at or above one half
 // of the last place (at is never a root's).
 constexpr std::uint64_t rest_of(bool nonzero, bool above_half, bool at_half) {
-    if (!nonzero) {
-        return 0;
-    }
-    if (above_half) {
-        return half | 1;
-    }
-    return at_half ? half : 1;
+    return (static_cast<std::uint64_t>(above_half || at_half) << 63) |
+           static_cast<std::uint64_t>(above_half || (nonzero && !at_half));
 }
 
 // The quotient of two finite values whose significands are not zero.
 template <class Flags>
 [[gnu::always_inline]] inline ExtendedBits divide_unpacked(Unpacked x, Unpacked y, Flags& flags) {
+    // A dividend at least the divisor moves down one place, so that the quotient has 64 bits:
+    // without a branch, as half the quotients do.
+    const auto shift = static_cast<std::uint64_t>(x.significand >= y.significand);
     std::uint64_t remainder = 0;
-    std::uint64_t quotient = 0;
-    int exponent = x.exponent - y.exponent + bias;
-    if (x.significand < y.significand) {
-        quotient = divide_words(x.significand, 0, y.significand, remainder);
-        --exponent;
-    } else {
-        quotient = divide_words(x.significand >> 1, x.significand << 63, y.significand, remainder);
-    }
+    const std::uint64_t quotient = divide_words(
+        x.significand >> shift, (x.significand << 63) & (0 - shift), y.significand, remainder);
+    const int exponent = x.exponent - y.exponent + bias - 1 + static_cast<int>(shift);
     const std::uint64_t other = y.significand - remainder;  // twice the remainder against y
     const std::uint64_t rest = rest_of(remainder != 0, remainder > other, remainder == other);
     return rounded(x.negative != y.negative, exponent, quotient, rest, flags);

@@ -138,9 +138,8 @@ struct SoftBackend {
         constexpr std::uint64_t half = std::uint64_t{1} << (cut_bits - 1);
         std::uint64_t kept = a.significand >> cut_bits;
         const std::uint64_t rest = a.significand & ((half << 1) - 1);
-        if (rest > half || (rest == half && (kept & 1) != 0)) {
-            ++kept;
-        }
+        kept += static_cast<std::uint64_t>(rest > half) |
+                (static_cast<std::uint64_t>(rest == half) & kept & 1);
         const Bits sign = a.negative() ? Bits{1} << (8 * sizeof(Bits) - 1) : Bits{0};
         return sign | ((static_cast<Bits>(field) << fraction_bits) + static_cast<Bits>(kept) -
                        (Bits{1} << fraction_bits));
