@@ -478,10 +478,6 @@ class Natural {
         return size_ == 0 ? 0
                           : 32 * (size_ - 1) + static_cast<int>(std::bit_width(digits_[size_ - 1]));
     }
-    [[nodiscard]] bool bit(int index) const {
-        const int digit = index / 32;
-        return index >= 0 && digit < size_ && ((digits_[digit] >> (index % 32)) & 1) != 0;
-    }
 
     // this * factor + addend
     void multiply_add(std::uint32_t factor, std::uint32_t addend) {
@@ -521,33 +517,17 @@ class Natural {
         size_ += whole + 1;
         trim();
     }
-    // this -= other, for other <= this
-    void subtract(const Natural& other) {
-        std::int64_t borrow = 0;
-        for (int i = 0; i < size_; ++i) {
-            const std::int64_t difference = std::int64_t{digits_[i]} - borrow -
-                                            (i < other.size_ ? std::int64_t{other.digits_[i]} : 0);
-            digits_[i] = static_cast<std::uint32_t>(difference);
-            borrow = difference < 0 ? 1 : 0;
-        }
-        trim();
-    }
-    friend int compare(const Natural& a, const Natural& b) {
-        if (a.size_ != b.size_) {
-            return a.size_ < b.size_ ? -1 : 1;
-        }
-        for (int i = a.size_ - 1; i >= 0; --i) {
-            if (a.digits_[i] != b.digits_[i]) {
-                return a.digits_[i] < b.digits_[i] ? -1 : 1;
-            }
-        }
-        return 0;
-    }
     // The bits from index - 1 down, 64 of them, left-aligned; whether any bit below them is set.
     [[nodiscard]] std::uint64_t bits_below(int index, bool& sticky) const {
-        std::uint64_t word = 0;
-        for (int k = 1; k <= 64; ++k) {
-            word = (word << 1) | (bit(index - k) ? 1 : 0);
+        // Three digits from the one that holds bit index - 64, then shifted into place.
+        const int start = index - 64;
+        const int first = start >= 0 ? start / 32 : -((31 - start) / 32);
+        const std::uint64_t low_digits = digit(first) | (std::uint64_t{digit(first + 1)} << 32);
+        const std::uint64_t third = digit(first + 2);
+        const int offset = start - 32 * first;  // 0 to 31
+        std::uint64_t word = low_digits >> offset;
+        if (offset != 0) {
+            word |= third << (64 - offset);
         }
         sticky = false;
         for (int i = 0; i < size_ && 32 * i < index - 64; ++i) {
@@ -561,7 +541,61 @@ class Natural {
         return word;
     }
 
+    // The quotient of this by a divisor of at least two digits whose top bit is set, when it
+    // has at most four digits (into quotient, least significant first); this keeps the
+    // remainder.
+    void divide(const Natural& divisor, std::uint32_t (&quotient)[4]) {
+        constexpr std::uint64_t base = std::uint64_t{1} << 32;
+        const int n = divisor.size_;
+        const std::uint32_t* v = divisor.digits_;
+        std::fill(digits_ + size_, digits_ + n + 4, 0u);  // the dividend as n + 4 digits
+        std::uint32_t* u = digits_;
+        for (int j = 3; j >= 0; --j) {
+            const std::uint64_t top = (std::uint64_t{u[j + n]} << 32) | u[j + n - 1];
+            std::uint64_t estimate = top / v[n - 1];
+            std::uint64_t estimate_remainder = top - estimate * v[n - 1];
+            while (estimate >= base ||
+                   estimate * v[n - 2] > ((estimate_remainder << 32) | u[j + n - 2])) {
+                --estimate;
+                estimate_remainder += v[n - 1];
+                if (estimate_remainder >= base) {
+                    break;
+                }
+            }
+            // u[j .. j + n] -= estimate * v; one too many, and v goes back once.
+            std::uint64_t carry = 0;
+            std::int64_t borrow = 0;
+            for (int i = 0; i < n; ++i) {
+                const std::uint64_t product = estimate * v[i] + carry;
+                carry = product >> 32;
+                const std::int64_t difference = std::int64_t{u[i + j]} - borrow -
+                                                static_cast<std::int64_t>(product & (base - 1));
+                u[i + j] = static_cast<std::uint32_t>(difference);
+                borrow = difference < 0 ? 1 : 0;
+            }
+            const std::int64_t difference =
+                std::int64_t{u[j + n]} - borrow - static_cast<std::int64_t>(carry);
+            u[j + n] = static_cast<std::uint32_t>(difference);
+            if (difference < 0) {
+                --estimate;
+                std::uint64_t sum_carry = 0;
+                for (int i = 0; i < n; ++i) {
+                    const std::uint64_t sum = std::uint64_t{u[i + j]} + v[i] + sum_carry;
+                    u[i + j] = static_cast<std::uint32_t>(sum);
+                    sum_carry = sum >> 32;
+                }
+                u[j + n] = static_cast<std::uint32_t>(u[j + n] + sum_carry);
+            }
+            quotient[j] = static_cast<std::uint32_t>(estimate);
+        }
+        size_ = n + 4;
+        trim();
+    }
+
   private:
+    [[nodiscard]] std::uint32_t digit(int index) const {
+        return index >= 0 && index < size_ ? digits_[index] : 0u;
+    }
     void trim() {
         while (size_ > 0 && digits_[size_ - 1] == 0) {
             --size_;
@@ -597,36 +631,25 @@ ExtendedBits decimal_value(const Natural& digits, int digit_count, long power_of
         }
         return rounded(false, length - 64 + scale, significand, rest, flags);
     }
-    // digits * 2^shift / 10^-power_of_ten, a quotient in (2^64, 2^66), by long division one
-    // bit at a time: the remainder starts as the bits of the dividend above those 66.
+    // digits * 2^shift / 10^-power_of_ten, a quotient in (2^94, 2^96): three digits of 32 bits
+    // by long division, each estimated from the top digits and corrected (Knuth's algorithm D).
     Natural divisor;
     divisor.multiply_add(1, 1);
     divisor.multiply_by_power_of_ten(static_cast<int>(-power_of_ten));
-    const int shift = 65 - (digits.bit_length() - divisor.bit_length());
+    const int shift = 95 - (digits.bit_length() - divisor.bit_length());
+    // The dividend and the divisor shifted alike (which keeps the quotient): the divisor's top
+    // bit at the top of its digit and at least two digits.
+    divisor.shift_left(std::max(0, -shift));
+    const int normalize = (32 - divisor.bit_length() % 32) % 32 + 32;
+    divisor.shift_left(normalize);
     Natural remainder = digits;
-    if (shift >= 66) {
-        remainder.shift_left(shift - 66);
-    } else {
-        // The dividend's bits above its 66 lowest: the digits' from 66 - shift up.
-        Natural top;
-        for (int i = digits.bit_length() - 1; i >= 66 - shift; --i) {
-            top.multiply_add(2, digits.bit(i) ? 1 : 0);
-        }
-        remainder = top;
-    }
-    std::uint64_t quotient_high = 0;  // the quotient's bits 64 and 65
-    std::uint64_t quotient = 0;
-    for (int i = 65; i >= 0; --i) {
-        remainder.multiply_add(2, digits.bit(i - shift) ? 1 : 0);
-        quotient_high = (quotient_high << 1) | (quotient >> 63);
-        quotient <<= 1;
-        if (compare(remainder, divisor) >= 0) {
-            remainder.subtract(divisor);
-            quotient |= 1;
-        }
-    }
-    // The quotient's top 64 bits, the one or two below them and the remainder as the rest.
-    const int extra = quotient_high >= 2 ? 2 : 1;
+    remainder.shift_left(std::max(0, shift) + normalize);
+    std::uint32_t quotient_digits[4] = {};
+    remainder.divide(divisor, quotient_digits);
+    const std::uint64_t quotient_high = quotient_digits[2];
+    const std::uint64_t quotient = (std::uint64_t{quotient_digits[1]} << 32) | quotient_digits[0];
+    // The quotient's top 64 bits, the 31 or 32 below them and the remainder as the rest.
+    const int extra = static_cast<int>(std::bit_width(quotient_high));  // 31 or 32
     const std::uint64_t significand = (quotient_high << (64 - extra)) | (quotient >> extra);
     std::uint64_t rest = quotient << (64 - extra);
     if (!remainder.is_zero()) {
