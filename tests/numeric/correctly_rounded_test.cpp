@@ -159,7 +159,8 @@ TEST_P(CorrectlyRounded, ExactEvaluationAloneMatchesMpfr) {
 
 // Started at a precision too low for some of the hard cases (within 2^-24 of the last place
 // from a midpoint, where 32 bits beyond the 64 may not tell), the exact evaluation raises it
-// until it can, and still gives MPFR's value; at the edges of its domain it gives MPFR's too.
+// until it can, and still gives MPFR's value, on the sweep's arguments and at the edges of its
+// domain too.
 TEST_P(CorrectlyRounded, ExactEvaluationRaisesItsPrecisionUntilDecided) {
     const std::uint64_t before = correctly_rounded_exact_raises();
     const std::vector<double>& hard = varnosk::test_support::hard_arguments(GetParam());
@@ -169,6 +170,15 @@ TEST_P(CorrectlyRounded, ExactEvaluationRaisesItsPrecisionUntilDecided) {
             << shown(argument);
     }
     EXPECT_GT(correctly_rounded_exact_raises() - before, 0U);
+    // At 32 bits an error bound set too low would round wrongly now and then on the sweep's
+    // arguments, far more often than at 192.
+    const std::uint64_t count = sweep_count() / 100;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const double argument = varnosk::test_support::exact_sweep_argument(GetParam(), 5, i);
+        ASSERT_EQ(shown(evaluate_exactly(GetParam(), argument, 32)),
+                  shown(mpfr_reference(GetParam(), argument)))
+            << shown(argument);
+    }
     for (const double argument : {0.0, 0x1p-1074, 0x1p-33, 0x1p-32, 0x1.0000000000001p-32, 1.0,
                                   0x1.921fb54442d18p-1, 0x1.921fb54442d18p0, 0x1p53,
                                   6381956970095103.0 * 0x1p797,  // very near a multiple of pi/2
