@@ -378,10 +378,10 @@ bool reduce_exact(const Decomposed& x, int fraction, ReducedArgument& reduced) {
 bool sine_or_cosine_at(Function function, double radians, int precision, ExtendedBits& rounded) {
     const int fraction = precision + guard_bits;
     const bool x_negative = radians < 0;
-    const Decomposed x = decompose(x_negative ? -radians : radians);
+    const double magnitude = x_negative ? -radians : radians;
+    const Decomposed x = decompose(magnitude);
     ReducedArgument r;
-    constexpr double quarter_pi_below = 0x1.921fb54442d18p-1;
-    if ((x_negative ? -radians : radians) < quarter_pi_below) {
+    if (magnitude < quarter_pi_below) {
         r = {natural(x.significand), x.exponent, false, 0};
     } else if (!reduce_exact(x, fraction, r)) {
         throw std::logic_error("the exact reduction ran out of bits of 2/pi");

@@ -187,6 +187,10 @@ consteval uint64_t scaled_reciprocal(int shift, uint64_t divisor) {
     return low_word(((Uint128{1} << shift) + divisor / 2) / divisor);
 }
 
+// Below pi/4 the sine and cosine need no reduction of their argument (this double lies just
+// below pi/4).
+constexpr double quarter_pi_below = 0x1.921fb54442d18p-1;
+
 // A positive finite double as its integer significand and power of two.
 struct Decomposed {
     uint64_t significand;  // below 2^53, at least 2^52 for normal numbers

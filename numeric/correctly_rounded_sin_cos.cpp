@@ -17,8 +17,6 @@ namespace {
 
 // Below this magnitude the sine rounds to the argument itself and the cosine to 1.
 constexpr double trigonometric_tiny = 0x1p-32;
-// Below pi/4 the argument needs no reduction (this double lies just below pi/4).
-constexpr double quarter_pi_below = 0x1.921fb54442d18p-1;
 constexpr double reduction_limit = 0x1p53;
 // Below this magnitude the quick evaluation reduces by a multiple of pi/2 held to 2^-179.
 constexpr double short_reduction_limit = 0x1p12;
