@@ -28,25 +28,6 @@ void varnosk_host_result(int descriptor, const char* field, std::size_t field_si
 
 namespace varnosk::platform {
 
-// ---- Shared libraries: none in the browser; MPFR and GMP are linked in ----
-
-// Nothing is ever loaded from a file here: the library goes by its own name.
-std::string library_file_name(const char* name, int /*major_version*/) {
-    return name;
-}
-
-void* load_library(const char* /*name*/, int /*major_version*/) {
-    return nullptr;
-}
-
-std::string library_error() {
-    return "no shared libraries in a browser";
-}
-
-void* library_symbol(void* /*library*/, const char* /*symbol*/) {
-    return nullptr;
-}
-
 // ---- Signals that end a run: only the break key, which the page reports at a read ----
 
 namespace {

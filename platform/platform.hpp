@@ -9,11 +9,11 @@
 
 namespace varnosk::platform {
 
-// ---- Shared libraries loaded at run time ----
+// ---- Shared libraries loaded at run time (the line editor's libedit): POSIX systems only ----
 
 /// The file that holds the shared library of that name and major version on this system
-/// ("mpfr", 6 is libmpfr.so.6 on Linux, libmpfr.6.dylib on macOS, libmpfr-6.dll on Windows),
-/// for load_library and for a diagnostic that names what is missing.
+/// ("edit", 2 is libedit.so.2 on Linux, libedit.2.dylib on macOS), for load_library and for a
+/// diagnostic that names what is missing.
 std::string library_file_name(const char* name, int major_version);
 
 /// Loads the shared library of that name and major version (library_file_name); null when it

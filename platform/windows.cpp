@@ -1,4 +1,4 @@
-// The platform layer on Windows: the console's own modes, SetConsoleCtrlHandler, LoadLibrary and
+// The platform layer on Windows: the console's own modes, SetConsoleCtrlHandler and
 // LockFileEx. Descriptors are the C runtime's, each over a Windows handle that the calls here
 // use directly, so no text-mode translation touches the bytes.
 #define WIN32_LEAN_AND_MEAN
@@ -72,23 +72,6 @@ const bool binary_streams = [] {
 }();
 
 }  // namespace
-
-// mingw-w64's naming: libmpfr-6.dll.
-std::string library_file_name(const char* name, int major_version) {
-    return "lib" + std::string(name) + "-" + std::to_string(major_version) + ".dll";
-}
-
-void* load_library(const char* name, int major_version) {
-    return reinterpret_cast<void*>(::LoadLibraryA(library_file_name(name, major_version).c_str()));
-}
-
-std::string library_error() {
-    return "Windows error " + std::to_string(::GetLastError());
-}
-
-void* library_symbol(void* library, const char* symbol) {
-    return reinterpret_cast<void*>(::GetProcAddress(static_cast<HMODULE>(library), symbol));
-}
 
 // ---- Signals that end a run: the console's control events ----
 

@@ -60,10 +60,10 @@ MARKDOWN_CASES = [
     # CMake and environment variables
     ("`-DVARNOSK_EXTENDED=soft`, `BUILD_TESTING=OFF`, `VARNOSK_JOBS`, `NO_COLOR` and `TERM`",
      False),
-    ("`cmake -DVARNOSK_MPFR_AT_RUN_TIME=0 --preset release`", True),
+    ("`cmake -DVARNOSK_EXTENDED_X87=0 --preset release`", True),
     ("`VARNOSK_NO_SUCH_VARIABLE`", True),
-    ("MPFR at run time is the build's choice (`VARNOSK_MPFR_AT_RUN_TIME`)", True),
-    ("the build derives `VARNOSK_MPFR_AT_RUN_TIME` from the backend", False),
+    ("the x87 backend is the build's choice (`VARNOSK_EXTENDED_X87`)", True),
+    ("the build derives `VARNOSK_EXTENDED_X87` from the backend", False),
     # symbols, and a symbol in the file named
     ("`platform::announce_question`, `DialogueState`, `ensure_cross_build` in `scripts/setup.sh`",
      False),
