@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <deque>
 #include <vector>
 
@@ -18,12 +17,6 @@
 #include "platform/platform.hpp"
 
 namespace varnosk::editing {
-
-// A question's earlier answers, oldest first, as the model recalls them.
-struct LineEditor::History {
-    std::vector<std::u32string> answers;
-    std::string newest;
-};
 
 namespace {
 
@@ -70,12 +63,20 @@ std::wstring utf16_of(std::u32string_view text) {
 
 // The console's two handles, the keys read ahead of the line that takes them, and the line
 // shown on the screen.
-struct LineEditorLibrary {
+class ConsoleFrontEnd final : public KeyFrontEnd {
+  public:
+    ConsoleFrontEnd();
+    ~ConsoleFrontEnd() override;
+    ConsoleFrontEnd(const ConsoleFrontEnd&) = delete;
+    ConsoleFrontEnd& operator=(const ConsoleFrontEnd&) = delete;
+    void edit(LineModel& line) override;
+
     HANDLE input = INVALID_HANDLE_VALUE;
     HANDLE output = INVALID_HANDLE_VALUE;
     std::deque<Key> keys;        // read from the console, not yet pressed: typed ahead
     wchar_t high_surrogate = 0;  // the first half of a character beyond 16 bits
     bool ended = false;          // Ctrl-D has ended the input
+    bool guarded = false;        // the console's mode is the editor's
     // The line on the screen: where it starts, the width it was laid out for, and where what was
     // drawn of it ends.
     COORD start{};
@@ -103,7 +104,7 @@ struct LineEditorLibrary {
     }
 };
 
-bool LineEditorLibrary::read_keys() {
+bool ConsoleFrontEnd::read_keys() {
     const HANDLE waited[] = {input, wake_event};
     ::LeaveCriticalSection(&console_lock);
     const DWORD woken = ::WaitForMultipleObjects(2, waited, FALSE, INFINITE);
@@ -129,7 +130,7 @@ bool LineEditorLibrary::read_keys() {
     return true;
 }
 
-void LineEditorLibrary::add_key_record(const KEY_EVENT_RECORD& record) {
+void ConsoleFrontEnd::add_key_record(const KEY_EVENT_RECORD& record) {
     const wchar_t unit = record.uChar.UnicodeChar;
     if (record.bKeyDown == 0) {
         // A character composed with Alt and the number pad comes as Alt is let go.
@@ -205,7 +206,7 @@ void LineEditorLibrary::add_key_record(const KEY_EVENT_RECORD& record) {
 }
 
 // The line starts where the cursor is: after the question's line end.
-void LineEditorLibrary::begin_line() {
+void ConsoleFrontEnd::begin_line() {
     CONSOLE_SCREEN_BUFFER_INFO info{};
     ::GetConsoleScreenBufferInfo(output, &info);
     start = info.dwCursorPosition;
@@ -218,7 +219,7 @@ void LineEditorLibrary::begin_line() {
 
 // Blanks the cells from one place up to another, one row at a time (a fill that runs onto the
 // next row is not always shown whole).
-void LineEditorLibrary::blank(CellPlace from, CellPlace to) {
+void ConsoleFrontEnd::blank(CellPlace from, CellPlace to) {
     for (CellPlace row = from; row.row < to.row || (row.row == to.row && row.column < to.column);
          row = {row.row + 1, 0}) {
         const int last = row.row == to.row ? to.column : columns;
@@ -230,7 +231,7 @@ void LineEditorLibrary::blank(CellPlace from, CellPlace to) {
     }
 }
 
-void LineEditorLibrary::draw(const LineModel& line) {
+void ConsoleFrontEnd::draw(const LineModel& line) {
     CONSOLE_SCREEN_BUFFER_INFO info{};
     ::GetConsoleScreenBufferInfo(output, &info);
     const int width = std::max<int>(1, info.dwSize.X);
@@ -281,7 +282,7 @@ void LineEditorLibrary::draw(const LineModel& line) {
 }
 
 // The cursor goes after the line, on a row of its own, for what the program writes next.
-void LineEditorLibrary::finish_line(const LineModel& line) {
+void ConsoleFrontEnd::finish_line(const LineModel& line) {
     const CellPlace end = lay_out(line.text(), start.X, columns).back();
     ::SetConsoleCursorPosition(output, at(end));
     if (end.column != 0 || end.row == 0) {
@@ -290,17 +291,16 @@ void LineEditorLibrary::finish_line(const LineModel& line) {
     }
 }
 
-std::unique_ptr<LineEditor> LineEditor::open(int input_descriptor,
-                                             const std::optional<HistoryLocation>& history) {
+std::unique_ptr<KeyFrontEnd> open_key_front_end(int input_descriptor) {
     if (input_descriptor != platform::standard_input || !platform::is_terminal(input_descriptor)) {
         return nullptr;
     }
-    auto library = std::make_unique<LineEditorLibrary>();
+    auto front_end = std::make_unique<ConsoleFrontEnd>();
     // Standard input's own handle: a pipe, a file or NUL is no console, even where CONIN$ is.
-    library->input = reinterpret_cast<HANDLE>(::_get_osfhandle(platform::standard_input));
-    library->output = reinterpret_cast<HANDLE>(::_get_osfhandle(platform::standard_output));
+    front_end->input = reinterpret_cast<HANDLE>(::_get_osfhandle(platform::standard_input));
+    front_end->output = reinterpret_cast<HANDLE>(::_get_osfhandle(platform::standard_output));
     CONSOLE_SCREEN_BUFFER_INFO info{};
-    if (::GetConsoleScreenBufferInfo(library->output, &info) == 0) {
+    if (::GetConsoleScreenBufferInfo(front_end->output, &info) == 0) {
         return nullptr;
     }
     if (!console_lock_made.exchange(true)) {
@@ -310,124 +310,48 @@ std::unique_ptr<LineEditor> LineEditor::open(int input_descriptor,
     if (wake_event == nullptr || !platform::keep_terminal_settings(input_descriptor)) {
         return nullptr;
     }
-    return std::unique_ptr<LineEditor>(new LineEditor(std::move(library), history));
-}
-
-LineEditor::LineEditor(std::unique_ptr<LineEditorLibrary> library,
-                       const std::optional<HistoryLocation>& history)
-    : library_(std::move(library)) {
     // The console reads key by key without echoing them (the line is drawn here); Ctrl-C stays
     // a control event, and the other bits of the mode stay as they were found.
     platform::guard_terminal_settings();
     // The editor's read stops first when a control event ends the run.
     platform::install_ending_signal_action(stop_the_editor, true);
-    if (history) {
-        file_ = std::make_unique<AnswerHistoryFile>(*history);
-        for (const Answer& answer : file_->answers()) {
-            History& list = history_of(answer.question);
-            if (answer.text != list.newest) {
-                list.answers.push_back(from_utf8(answer.text));
-                list.newest = answer.text;
-            }
-        }
-        for (auto& [question, list] : histories_) {
-            if (list->answers.size() > AnswerHistoryFile::answers_per_question) {
-                list->answers.erase(
-                    list->answers.begin(),
-                    list->answers.end() -
-                        static_cast<std::ptrdiff_t>(AnswerHistoryFile::answers_per_question));
-            }
-        }
+    front_end->guarded = true;
+    return front_end;
+}
+
+ConsoleFrontEnd::ConsoleFrontEnd() = default;
+
+ConsoleFrontEnd::~ConsoleFrontEnd() {
+    if (guarded) {
+        platform::remove_ending_signal_action(stop_the_editor);
+        platform::restore_terminal_settings();
     }
 }
 
-LineEditor::~LineEditor() {
-    platform::remove_ending_signal_action(stop_the_editor);
-    platform::restore_terminal_settings();
-}
-
-void LineEditor::set_question(std::string_view question) {
-    question_.assign(question);
-}
-
-LineEditor::History& LineEditor::history_of(const std::string& question) {
-    auto found = histories_.find(question);
-    if (found == histories_.end()) {
-        found = histories_.emplace(question, std::make_unique<History>()).first;
+void ConsoleFrontEnd::edit(LineModel& line) {
+    if (ended) {
+        return;  // every read after Ctrl-D finds the end at once
     }
-    return *found->second;
-}
-
-void LineEditor::remember(const std::string& question, std::string_view line) {
-    const bool blank = std::all_of(line.begin(), line.end(), [](char c) {
-        return std::isspace(static_cast<unsigned char>(c)) != 0;
-    });
-    if (question.empty() || blank) {
-        return;  // an empty line answers nothing; the question waits on
-    }
-    History& list = history_of(question);
-    if (line == list.newest) {
-        return;  // the same answer again adds nothing to recall
-    }
-    list.newest.assign(line);
-    list.answers.push_back(from_utf8(line));
-    if (list.answers.size() > AnswerHistoryFile::answers_per_question) {
-        list.answers.erase(list.answers.begin());
-    }
-    if (file_) {
-        file_->append(question, line);
-    }
-}
-
-void LineEditor::silence_echo() {}
-
-std::size_t LineEditor::read_some(char* buffer, std::size_t size) {
-    LineEditorLibrary& lib = *library_;
-    if (pending_.empty()) {
-        if (lib.ended) {
-            return 0;  // every read after Ctrl-D finds the end at once
+    ::EnterCriticalSection(&console_lock);
+    begin_line();
+    while (line.state() == LineState::editing) {
+        if (keys.empty() && !read_keys()) {
+            break;  // the console is gone: the end of the input
         }
-        ::EnterCriticalSection(&console_lock);
-        LineModel line(history_of(question_).answers);
-        lib.begin_line();
-        while (line.state() == LineState::editing) {
-            if (lib.keys.empty() && !lib.read_keys()) {
-                break;  // the console is gone: the end of the input
-            }
-            // Every key read so far, up to the one that ends the line: the rest waits for the
-            // next question.
-            while (!lib.keys.empty() && line.state() == LineState::editing) {
-                line.press(lib.keys.front());
-                lib.keys.pop_front();
-            }
-            lib.draw(line);
+        // Every key read so far, up to the one that ends the line: the rest waits for the
+        // next question.
+        while (!keys.empty() && line.state() == LineState::editing) {
+            line.press(keys.front());
+            keys.pop_front();
         }
-        if (line.state() == LineState::done) {
-            lib.finish_line(line);
-        }
-        ::LeaveCriticalSection(&console_lock);
-        if (line.state() != LineState::done) {
-            lib.ended = true;
-            return 0;
-        }
-        // Ctrl-Z ends the input where it stands, as the number reader takes character 26: the
-        // answer filed is what comes before it.
-        const std::u32string& text = line.text();
-        remember(question_, to_utf8(std::u32string_view(text).substr(0, text.find(0x1A))));
-        // The program reads the line in the console's input code page, as the console's own
-        // line input gives it.
-        const std::wstring wide = utf16_of(text) + L"\n";
-        const UINT code_page = ::GetConsoleCP();
-        const int length = ::WideCharToMultiByte(
-            code_page, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-        pending_.assign(static_cast<std::size_t>(std::max(length, 0)), '\0');
-        ::WideCharToMultiByte(code_page, 0, wide.data(), static_cast<int>(wide.size()),
-                              pending_.data(), length, nullptr, nullptr);
+        draw(line);
     }
-    const std::size_t given = std::min(size, pending_.size());
-    std::copy_n(pending_.data(), given, buffer);
-    pending_.erase(0, given);
-    return given;
+    if (line.state() == LineState::done) {
+        finish_line(line);
+    } else {
+        ended = true;
+    }
+    ::LeaveCriticalSection(&console_lock);
 }
 
 }  // namespace varnosk::editing

@@ -48,11 +48,10 @@ if(varnosk_debian_architecture)
 endif()
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The x87 build loads MPFR at run time for the rare exact function value, which the computed
-# dependencies cannot see; the line editor's libedit is optional and only recommended.
+# dependencies cannot see.
 if(VARNOSK_EXTENDED STREQUAL "x87")
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libmpfr6 (>= 4.1)")
 endif()
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libedit2")
 # The description below the summary; CPack indents its lines and marks the empty one.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "varnosk asks for the local clock time, the time zone, the date and the

@@ -136,6 +136,24 @@ bool silence_terminal_echo() {
 
 void restore_terminal_settings() {}
 
+// ---- Keys as they are typed: the page's terminal edits the line itself ----
+
+bool begin_key_reading(int /*output_descriptor*/, std::string_view /*entering*/,
+                       std::string_view /*leaving*/) {
+    return false;
+}
+
+void end_key_reading() {}
+
+KeyReading read_keys(char* /*buffer*/, std::size_t /*size*/, std::size_t& got) {
+    got = 0;
+    return KeyReading::ended;
+}
+
+int terminal_columns(int /*descriptor*/) {
+    return 80;
+}
+
 // ---- The history file: the page keeps the answers in the browser's storage instead ----
 
 int open_shared_file(const std::string& /*path*/, bool /*create*/) {

@@ -77,6 +77,33 @@ bool silence_terminal_echo();
 /// Puts the kept settings back now and ends the guard.
 void restore_terminal_settings();
 
+// ---- Keys as they are typed (POSIX and the browser; the Windows console gives key events) ----
+
+/// Sets the guarded terminal to hand each key over as it is typed, without its echo or its own
+/// line editing (the break, quit and suspend keys still signal), and writes entering to the
+/// output descriptor. Until end_key_reading, leaving is written whenever the kept settings are
+/// put back (a stop, a signal that ends the run, the exit), and entering again when a stopped
+/// run is continued. False when the terminal cannot be set so.
+bool begin_key_reading(int output_descriptor, std::string_view entering, std::string_view leaving);
+
+/// Writes leaving and puts back the settings between lines: the kept ones, the echo off once
+/// silenced.
+void end_key_reading();
+
+/// What a wait for keys found.
+enum class KeyReading {
+    bytes,      ///< bytes from the terminal
+    resized,    ///< the terminal's size has changed
+    continued,  ///< the run was stopped (the suspend key) and continued: the screen was the shell's
+    ended,      ///< the end of input, or the terminal cannot be read
+};
+
+/// Waits for bytes from the guarded terminal, at most size of them; got is their count.
+KeyReading read_keys(char* buffer, std::size_t size, std::size_t& got);
+
+/// The width of the terminal on the descriptor, in columns; 80 when it is not known.
+int terminal_columns(int descriptor);
+
 // ---- Signals that end a run ----
 
 /// Async-signal-safe work for a handler, before the signal takes its course.

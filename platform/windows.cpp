@@ -332,6 +332,24 @@ void restore_terminal_settings() {
     remove_ending_signal_action(put_back_kept_settings);
 }
 
+// ---- Keys as they are typed: the console gives key events instead ----
+
+bool begin_key_reading(int /*output_descriptor*/, std::string_view /*entering*/,
+                       std::string_view /*leaving*/) {
+    return false;
+}
+
+void end_key_reading() {}
+
+KeyReading read_keys(char* /*buffer*/, std::size_t /*size*/, std::size_t& got) {
+    got = 0;
+    return KeyReading::ended;
+}
+
+int terminal_columns(int /*descriptor*/) {
+    return 80;
+}
+
 // ---- The history file ----
 
 int open_shared_file(const std::string& path, bool create) {
