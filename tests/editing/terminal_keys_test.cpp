@@ -23,12 +23,15 @@ std::deque<Key> keys_of(const std::vector<std::string>& reads) {
 }
 
 TEST(KeyDecoder, ACharacterOrSequenceCutBetweenReadsIsOneKey) {
-    const std::deque<Key> expected = {Key::typed(U'\u00B0'), {EditKey::word_left},
-                                      Key::typed(U'\U0001F52D'), {EditKey::escape},
+    const std::deque<Key> expected = {Key::typed(U'\u00B0'),
+                                      {EditKey::word_left},
+                                      Key::typed(U'\U0001F52D'),
+                                      {EditKey::escape},
                                       Key::typed(U'b')};
     // Cut after every byte, and read whole: the same keys.
-    const std::string bytes = "\xC2\xB0\x1b[1;5D\xF0\x9F\x94\xAD\x1b"
-                              "b";
+    const std::string bytes =
+        "\xC2\xB0\x1b[1;5D\xF0\x9F\x94\xAD\x1b"
+        "b";
     std::vector<std::string> one_by_one;
     for (const char byte : bytes) {
         one_by_one.emplace_back(1, byte);
@@ -42,8 +45,8 @@ TEST(KeyDecoder, WhatIsNotUtf8OrNoKnownSequenceGivesNoStrayText) {
     // by a control character go whole; the paste's end cut in two still ends it.
     EXPECT_EQ(keys_of({"\x80"
                        "1\x1b[15~2\x1b[1\x01"}),
-              (std::deque<Key>{Key::typed(U'\uFFFD'), Key::typed(U'1'), Key::typed(U'2'),
-                               {EditKey::home}}));
+              (std::deque<Key>{
+                  Key::typed(U'\uFFFD'), Key::typed(U'1'), Key::typed(U'2'), {EditKey::home}}));
     EXPECT_EQ(keys_of({"\x1b[200~a\x1b[2", "01~\x01"}),
               (std::deque<Key>{Key::typed(U'a'), {EditKey::home}}));
 }
