@@ -22,8 +22,8 @@ std::unique_ptr<console::Device> device_for(int output_descriptor, int error_des
 
 /// The device for standard output and standard error, and standard input: through the line
 /// editor, with the earlier answers, when a person is at the terminal (both standard input and
-/// standard output are one, and the port has a front end for it), else as it comes. The results of each
-/// pass are told to the reader of standard output (only a browser's page listens).
+/// standard output are one, and the port has a front end for it), else as it comes. The results of
+/// each pass are told to the reader of standard output (only a browser's page listens).
 class ProcessConsole {
   public:
     ProcessConsole();
