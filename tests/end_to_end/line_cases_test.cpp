@@ -81,8 +81,13 @@ class LineCasesAtTheTerminal : public ::testing::TestWithParam<line_cases::Case>
 
 TEST_P(LineCasesAtTheTerminal, ShowAndReadWhatTheModelSays) {
     const line_cases::Case& sample = GetParam();
-    if (std::find(sample.skipped.begin(), sample.skipped.end(), "posix") != sample.skipped.end()) {
-        GTEST_SKIP() << "a POSIX terminal keeps these keys to itself";
+    // Under wine, the Windows program at wine's console, which turns the terminal's keys into
+    // the console's key events.
+    const bool windows = std::string_view(VARNOSK_PROGRAM_EMULATOR).find("wine") !=
+                         std::string_view::npos;
+    const std::string port = windows ? "windows" : "posix";
+    if (std::find(sample.skipped.begin(), sample.skipped.end(), port) != sample.skipped.end()) {
+        GTEST_SKIP() << "the " << port << " port's terminal keeps these keys to itself";
     }
     const TemporaryFolder folder;
     const std::string history = folder.path("history");
@@ -94,7 +99,7 @@ TEST_P(LineCasesAtTheTerminal, ShowAndReadWhatTheModelSays) {
         }
     }
     TerminalSession session({
-        Variable{"VARNOSK_HISTORY", history}
+        Variable{"VARNOSK_HISTORY", windows ? folder.wine_path("history") : history}
     });
     VirtualTerminal& screen = session.screen();
     const auto wait_until = [&](const std::function<bool()>& condition) {
