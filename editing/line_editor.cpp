@@ -30,6 +30,7 @@ LineEditor::~LineEditor() = default;
 
 void LineEditor::set_question(std::string_view question) {
     question_.assign(question);
+    front_end_->asked(question);
 }
 
 const std::vector<std::u32string>& LineEditor::answers_to(const std::string& question) {
@@ -60,6 +61,13 @@ std::size_t LineEditor::read_some(char* buffer, std::size_t size) {
         if (ended_) {
             return 0;
         }
+        if (const std::optional<std::vector<std::string>> kept =
+                front_end_->kept_answers(question_)) {
+            histories_.erase(question_);
+            for (const std::string& answer : *kept) {
+                file(question_, answer);
+            }
+        }
         LineModel line(answers_to(question_));
         front_end_->edit(line);
         if (line.state() != LineState::done) {
@@ -70,8 +78,11 @@ std::size_t LineEditor::read_some(char* buffer, std::size_t size) {
         // answer filed is what comes before it.
         const std::u32string& text = line.text();
         const std::string answer = to_utf8(std::u32string_view(text).substr(0, text.find(0x1A)));
-        if (file(question_, answer) && file_) {
-            file_->append(question_, answer);
+        if (file(question_, answer)) {
+            if (file_) {
+                file_->append(question_, answer);
+            }
+            front_end_->keep(question_, answer);
         }
         pending_ = to_utf8(text) + "\n";
     }

@@ -23,6 +23,16 @@ class KeyFrontEnd {
     /// or the input ends; the keys typed after Enter wait for the next line. The cursor then
     /// stands after the line, on a row of its own.
     virtual void edit(LineModel& line) = 0;
+
+    /// The question that the next line answers, as the dialogue names it.
+    virtual void asked(std::string_view /*question*/) {}
+    /// Where the system keeps the answers itself (a browser's storage, which other tabs write
+    /// too): the question's answers now, oldest first. Nothing where the editor keeps them.
+    virtual std::optional<std::vector<std::string>> kept_answers(const std::string& /*question*/) {
+        return std::nullopt;
+    }
+    /// An answer filed under the question, for a system that keeps them itself.
+    virtual void keep(const std::string& /*question*/, std::string_view /*answer*/) {}
 };
 
 /// The port's front end for standard input on a terminal; nothing when the input or the

@@ -24,6 +24,12 @@ void TerminalDrawing::move_to(CellPlace target, std::string& out) {
     if (target == at_) {
         return;
     }
+    if (target.row > at_.row && at_.column >= columns_) {
+        // After a full row the terminal waits to wrap: a blank wraps it, so that the next row
+        // goes on the same line of the terminal's (one that rewraps its lines keeps them whole).
+        out += " \r";
+        at_ = {at_.row + 1, 0};
+    }
     if (target.row > at_.row) {
         // Line feeds, not a cursor movement: at the bottom of the screen they scroll it.
         out += '\r';
@@ -57,18 +63,19 @@ std::string TerminalDrawing::draw(std::u32string_view text, std::size_t cursor) 
         // A character's place depends only on those before it: the rows up to the first
         // difference stand as they are.
         // Cells beyond what was drawn are blank: text added at the end needs no erasing.
-        const std::string_view erase = same < drawn_.size() ? "\x1b[K" : "";
+        const std::string_view erase = same < drawn_.size() || cells_unknown_ ? "\x1b[K" : "";
+        cells_unknown_ = false;
         move_to(places[same], out);
         out += erase;
+        // The text as one run, which the terminal wraps where lay_out does.
+        out += to_utf8(shown(text.substr(same)));
         int row = places[same].row;
-        for (std::size_t index = same; index < text.size(); ++index) {
-            if (places[index].row != row) {
-                out += "\r\n";
-                out += erase;
-                row = places[index].row;
+        if (same < text.size()) {
+            row = places[text.size() - 1].row;
+            at_ = {row, places[text.size() - 1].column + cell_width(text.back())};
+            if (!erase.empty() && at_.column < columns_) {
+                out += erase;  // what was drawn after the end of the last row
             }
-            out += to_utf8(shown(text.substr(index, 1)));
-            at_ = {row, places[index].column + cell_width(text[index])};
         }
         if (last_row_ > row) {
             // The rows of a longer line drawn before.
@@ -78,7 +85,12 @@ std::string TerminalDrawing::draw(std::u32string_view text, std::size_t cursor) 
         last_row_ = row;
         drawn_.assign(text);
     }
-    move_to(places[std::min(cursor, text.size())], out);
+    cursor = std::min(cursor, text.size());
+    move_to(places[cursor], out);
+    cursor_cells_ = start_column_;
+    for (std::size_t index = 0; index < cursor; ++index) {
+        cursor_cells_ += cell_width(text[index]);
+    }
     return out;
 }
 
@@ -93,25 +105,34 @@ std::string TerminalDrawing::finish() {
     return out;
 }
 
-std::string TerminalDrawing::resize(int columns) {
-    // The terminal keeps the rows where they were (one that rewraps them moves the rows above
-    // the cursor's down; what it leaves above the line then stays).
+std::string TerminalDrawing::take_off() {
     std::string out;
     move_to({0, 0}, out);
     if (start_column_ > 0) {
         control_sequence(out, start_column_, 'C');
     }
     out += "\x1b[J";
-    columns_ = std::max(1, columns);
-    start_column_ = std::min(start_column_, columns_ - 1);
     at_ = {0, start_column_};
     drawn_.clear();
     last_row_ = 0;
+    cursor_cells_ = start_column_;
+    return out;
+}
+
+std::string TerminalDrawing::resized(int columns) {
+    const int old_row = at_.row;
+    columns_ = std::max(1, columns);
+    start_column_ = std::min(start_column_, columns_ - 1);
+    const int new_row = cursor_cells_ / columns_;
+    at_ = {std::min(old_row, new_row), 0};
+    std::string out(1, '\r');  // the column is not known
+    out += take_off();
     return out;
 }
 
 void TerminalDrawing::start_again() {
-    at_ = {0, 0};
+    at_ = {0, columns_};  // the column is not known: the drawing begins at the row's start
+    cells_unknown_ = true;
     drawn_.clear();
     last_row_ = 0;
 }

@@ -24,12 +24,20 @@ class TerminalDrawing {
     /// The bytes that put the cursor after the line, on a row of its own, for what is written
     /// after it.
     [[nodiscard]] std::string finish();
-    /// The terminal has a new width: the bytes that take the line off the screen (its rows as
-    /// they were, the cursor on the row where it was); the next draw shows it whole.
-    [[nodiscard]] std::string resize(int columns);
+    /// The bytes that take the line off the screen, its rows as they were drawn (the cursor on
+    /// the row where it was): before a resize, or after one that kept the rows where they were.
+    /// The next draw shows it whole.
+    [[nodiscard]] std::string take_off();
+    /// The terminal has taken a new width: the bytes that take the line off the screen from
+    /// the rows where it may now be. A terminal that rewraps its lines has moved the cursor to
+    /// its row in the new width, one that does not has left it in its row: the drawing goes up
+    /// the fewer of the two, so that it never erases what stands above the line (of a line
+    /// that took more rows than now, some may be left above). The line is laid out in rows of
+    /// the new width from now on.
+    [[nodiscard]] std::string resized(int columns);
     [[nodiscard]] int columns() const { return columns_; }
-    /// The screen was the shell's a while (a stop): the line is drawn whole from the row where
-    /// the cursor is now, at its start.
+    /// The screen was the shell's a while (a stop): the line is drawn whole from the start of
+    /// the row where the cursor is now.
     void start_again();
 
   private:
@@ -39,7 +47,10 @@ class TerminalDrawing {
     int start_column_;
     std::u32string drawn_;
     int last_row_ = 0;  // the last row that holds characters of the line
-    CellPlace at_;      // where the terminal's cursor is; column columns_: past the last
+    bool cells_unknown_ = false;
+    int cursor_cells_ = 0;  // the cells from the line's start to the cursor, as if on one row  //
+                            // the cells from the cursor on may hold the shell's text
+    CellPlace at_;          // where the terminal's cursor is; column columns_: past the last
 };
 
 }  // namespace varnosk::editing

@@ -61,7 +61,7 @@ void TerminalFrontEnd::edit(LineModel& line) {
         // The width is read again before each drawing: a resize may come before its signal.
         if (const int columns = platform::terminal_columns(platform::standard_output);
             columns != drawing.columns()) {
-            out += drawing.resize(columns);
+            out += drawing.resized(columns);
         }
         out += drawing.draw(line.text(), line.cursor());
         if (line.state() != LineState::editing) {
@@ -77,6 +77,11 @@ void TerminalFrontEnd::edit(LineModel& line) {
                 break;
             case platform::KeyReading::resized:
                 break;  // the drawing finds the new width
+            case platform::KeyReading::resize_coming:
+                // The page's terminal takes the new size once the line is off, from the rows
+                // it was drawn in.
+                platform::write_all(platform::standard_output, drawing.take_off());
+                break;
             case platform::KeyReading::continued:
                 drawing.start_again();
                 break;

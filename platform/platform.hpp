@@ -92,8 +92,9 @@ void end_key_reading();
 
 /// What a wait for keys found.
 enum class KeyReading {
-    bytes,      ///< bytes from the terminal
-    resized,    ///< the terminal's size has changed
+    bytes,          ///< bytes from the terminal
+    resized,        ///< the terminal's size has changed
+    resize_coming,  ///< the terminal takes a new size once what is written now is shown
     continued,  ///< the run was stopped (the suspend key) and continued: the screen was the shell's
     ended,      ///< the end of input, or the terminal cannot be read
 };
@@ -152,14 +153,6 @@ bool replace_file(const std::string& path, std::string_view bytes);
 /// drive or a network share (Windows). Nothing without such a folder, and nothing in a browser,
 /// which keeps no files.
 std::optional<std::string> state_file_path(std::string_view name);
-
-// ---- The question asked next ----
-// The browser's page edits the line itself and keeps the earlier answers of each question: it
-// learns from the program which question the next line answers. Other systems have nobody to
-// tell (their line editor gets the question from the console), and do nothing.
-
-/// Tells the reader of the descriptor which question its next line answers.
-void announce_question(int descriptor, std::string_view question);
 
 // ---- What a pass found ----
 // The browser's page draws where in the sky a pass's altitude and azimuth point: it learns the

@@ -656,10 +656,6 @@ std::optional<std::string> state_file_path(std::string_view name) {
     return std::nullopt;
 }
 
-// ---- The question asked next: the line editor learns it from the console layer ----
-
-void announce_question(int /*descriptor*/, std::string_view /*question*/) {}
-
 // ---- What a pass found: nobody draws it ----
 
 void announce_pass(int /*descriptor*/, PassMark /*mark*/) {}

@@ -56,7 +56,7 @@ add_custom_command(
 # source: neither tool writes a time or a path); the sources in web/site stay as they are, the
 # unit tests import them. The manifest and the icons go as they are in web/site.
 set(varnosk_page_modules
-  main.js line_editor.js answer_store.js terminal_host.js transcript.js theme.js scaling.js
+  main.js answer_store.js terminal_host.js transcript.js theme.js scaling.js
   settings.js answer_bar.js now.js sky_picture.js)
 list(TRANSFORM varnosk_page_modules PREPEND ${varnosk_web}/site/)
 list(APPEND varnosk_page_modules ${varnosk_program_js})

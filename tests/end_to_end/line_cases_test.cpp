@@ -83,8 +83,8 @@ TEST_P(LineCasesAtTheTerminal, ShowAndReadWhatTheModelSays) {
     const line_cases::Case& sample = GetParam();
     // Under wine, the Windows program at wine's console, which turns the terminal's keys into
     // the console's key events.
-    const bool windows = std::string_view(VARNOSK_PROGRAM_EMULATOR).find("wine") !=
-                         std::string_view::npos;
+    const bool windows =
+        std::string_view(VARNOSK_PROGRAM_EMULATOR).find("wine") != std::string_view::npos;
     const std::string port = windows ? "windows" : "posix";
     if (std::find(sample.skipped.begin(), sample.skipped.end(), port) != sample.skipped.end()) {
         GTEST_SKIP() << "the " << port << " port's terminal keeps these keys to itself";

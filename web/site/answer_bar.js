@@ -2,7 +2,7 @@
 // Later answer, Now, End the run) and, on a touch screen or in screen-reader mode, a native text
 // field that the phone's keyboard types into, so that the browser does composition, dictation
 // and paste, and Enter hands the whole line to the run as it stands.
-import { EarlierAnswers } from './line_editor.js';
+import { EarlierAnswers } from './answer_store.js';
 import { nowAnswers } from './now.js';
 
 const UP = '\x1b[A';
