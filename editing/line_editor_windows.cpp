@@ -3,7 +3,6 @@
 #include "editing/line_editor.hpp"
 
 #include <algorithm>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -57,7 +56,7 @@ class ConsoleFrontEnd final : public KeyFrontEnd {
     void blank(CellPlace from, CellPlace to);
     [[nodiscard]] int row_of(CellPlace place) const { return start_row_ + place.row; }
 
-    std::deque<Key> keys_;         // read from the console, not yet pressed: typed ahead
+    std::vector<Key> keys_;        // read from the console, not yet pressed: typed ahead
     char16_t high_surrogate_ = 0;  // the first half of a character beyond 16 bits
     bool ended_ = false;           // Ctrl-D has ended the input
     // The line on the screen: where it starts, the width it was laid out for, and where what
@@ -248,10 +247,11 @@ void ConsoleFrontEnd::edit(LineModel& line) {
         }
         // Every key read so far, up to the one that ends the line: the rest waits for the
         // next question.
-        while (!keys_.empty() && line.state() == LineState::editing) {
-            line.press(keys_.front());
-            keys_.pop_front();
+        std::size_t pressed = 0;
+        while (pressed < keys_.size() && line.state() == LineState::editing) {
+            line.press(keys_[pressed++]);
         }
+        keys_.erase(keys_.begin(), keys_.begin() + static_cast<std::ptrdiff_t>(pressed));
         draw(line);
     }
     if (line.state() == LineState::done) {

@@ -54,10 +54,11 @@ void TerminalFrontEnd::edit(LineModel& line) {
     bool readable = true;
     while (readable) {
         // Every key read so far, up to the one that ends the line: the rest waits for the next.
-        while (!keys_.empty() && line.state() == LineState::editing) {
-            line.press(keys_.front());
-            keys_.pop_front();
+        std::size_t pressed = 0;
+        while (pressed < keys_.size() && line.state() == LineState::editing) {
+            line.press(keys_[pressed++]);
         }
+        keys_.erase(keys_.begin(), keys_.begin() + static_cast<std::ptrdiff_t>(pressed));
         // The width is read again before each drawing: a resize may come before its signal.
         if (const int columns = platform::terminal_columns(platform::standard_output);
             columns != drawing.columns()) {

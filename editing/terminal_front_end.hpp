@@ -2,8 +2,8 @@
 // with its escape sequences, through the platform's key reading (POSIX, the browser's page).
 #pragma once
 
-#include <deque>
 #include <memory>
+#include <vector>
 
 #include "editing/line_editor.hpp"
 #include "editing/terminal_keys.hpp"
@@ -26,7 +26,7 @@ class TerminalFrontEnd final : public KeyFrontEnd {
     void silence_echo();
 
     KeyDecoder decoder_;
-    std::deque<Key> keys_;  // read and not yet pressed: typed ahead of the line that takes them
+    std::vector<Key> keys_;  // read and not yet pressed: typed ahead of the line that takes them
     bool echo_silenced_ = false;
 };
 

@@ -25,7 +25,8 @@ std::size_t utf8_length(unsigned char lead) {
 }
 
 // The characters of a run that is known whole (or cut by a byte that is no continuation).
-std::size_t character_at(std::string_view bytes, std::size_t at, std::deque<Key>& keys, bool& cut) {
+std::size_t character_at(std::string_view bytes, std::size_t at, std::vector<Key>& keys,
+                         bool& cut) {
     const auto lead = static_cast<unsigned char>(bytes[at]);
     const std::size_t length = utf8_length(lead);
     std::size_t end = at + 1;
@@ -108,12 +109,12 @@ std::optional<Key> key_of_sequence(char introducer, std::string_view parameters,
 
 }  // namespace
 
-void KeyDecoder::feed(std::string_view bytes, std::deque<Key>& keys) {
+void KeyDecoder::feed(std::string_view bytes, std::vector<Key>& keys) {
     waiting_.append(bytes);
     waiting_.erase(0, decode(keys));
 }
 
-std::size_t KeyDecoder::decode(std::deque<Key>& keys) {
+std::size_t KeyDecoder::decode(std::vector<Key>& keys) {
     const std::string_view bytes = waiting_;
     std::size_t at = 0;
     while (at < bytes.size()) {
@@ -178,7 +179,7 @@ std::size_t KeyDecoder::decode(std::deque<Key>& keys) {
 }
 
 // The escape at at and what follows it; returns at itself while the sequence is not yet whole.
-std::size_t KeyDecoder::sequence(std::size_t at, std::deque<Key>& keys) {
+std::size_t KeyDecoder::sequence(std::size_t at, std::vector<Key>& keys) {
     const std::string_view bytes = waiting_;
     if (at + 1 == bytes.size()) {
         return at;  // a lone Esc: the next key says whether it begins a sequence

@@ -2,9 +2,9 @@
 // key, turned into the line model's keys. Free of any system: a port hands it what it reads.
 #pragma once
 
-#include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "editing/line_model.hpp"
 
@@ -21,14 +21,14 @@ namespace varnosk::editing {
 class KeyDecoder {
   public:
     /// Appends the keys of the bytes, after those left from the last call, to keys.
-    void feed(std::string_view bytes, std::deque<Key>& keys);
+    void feed(std::string_view bytes, std::vector<Key>& keys);
     /// Whether a bracketed paste is under way (its end not yet read).
     [[nodiscard]] bool pasting() const { return pasting_; }
 
   private:
     // The keys of waiting_ from at; returns where the first thing not yet whole starts.
-    std::size_t decode(std::deque<Key>& keys);
-    std::size_t sequence(std::size_t at, std::deque<Key>& keys);
+    std::size_t decode(std::vector<Key>& keys);
+    std::size_t sequence(std::size_t at, std::vector<Key>& keys);
 
     std::string waiting_;
     bool pasting_ = false;

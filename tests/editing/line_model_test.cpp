@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -59,7 +58,7 @@ TEST(LineModel, EveryKeyCaseOfTheTable) {
         std::optional<LineModel> model;
         model.emplace(sample.answers);
         varnosk::editing::KeyDecoder decoder;
-        std::deque<Key> keys;
+        std::vector<Key> keys;
         for (const varnosk::line_cases::Step& step : sample.steps) {
             if (step.line) {
                 model.emplace(sample.answers, step.line->text, step.line->cursor);
@@ -68,10 +67,11 @@ TEST(LineModel, EveryKeyCaseOfTheTable) {
                 model.emplace(none);  // the next question, which has no earlier answers
             }
             decoder.feed(step.keys, keys);
-            while (!keys.empty() && model->state() == LineState::editing) {
-                model->press(keys.front());
-                keys.pop_front();
+            std::size_t pressed = 0;
+            while (pressed < keys.size() && model->state() == LineState::editing) {
+                model->press(keys[pressed++]);
             }
+            keys.erase(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(pressed));
             SCOPED_TRACE("the case's step ending at line " + std::to_string(step.source_line));
             EXPECT_EQ(varnosk::line_cases::marked(model->text(), model->cursor()),
                       varnosk::line_cases::marked(step.then.text, step.then.cursor));

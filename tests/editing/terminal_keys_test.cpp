@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -13,9 +12,9 @@ using varnosk::editing::EditKey;
 using varnosk::editing::Key;
 using varnosk::editing::KeyDecoder;
 
-std::deque<Key> keys_of(const std::vector<std::string>& reads) {
+std::vector<Key> keys_of(const std::vector<std::string>& reads) {
     KeyDecoder decoder;
-    std::deque<Key> keys;
+    std::vector<Key> keys;
     for (const std::string& bytes : reads) {
         decoder.feed(bytes, keys);
     }
@@ -23,11 +22,11 @@ std::deque<Key> keys_of(const std::vector<std::string>& reads) {
 }
 
 TEST(KeyDecoder, ACharacterOrSequenceCutBetweenReadsIsOneKey) {
-    const std::deque<Key> expected = {Key::typed(U'\u00B0'),
-                                      {EditKey::word_left},
-                                      Key::typed(U'\U0001F52D'),
-                                      {EditKey::escape},
-                                      Key::typed(U'b')};
+    const std::vector<Key> expected = {Key::typed(U'\u00B0'),
+                                       {EditKey::word_left},
+                                       Key::typed(U'\U0001F52D'),
+                                       {EditKey::escape},
+                                       Key::typed(U'b')};
     // Cut after every byte, and read whole: the same keys.
     const std::string bytes =
         "\xC2\xB0\x1b[1;5D\xF0\x9F\x94\xAD\x1b"
@@ -45,10 +44,10 @@ TEST(KeyDecoder, WhatIsNotUtf8OrNoKnownSequenceGivesNoStrayText) {
     // by a control character go whole; the paste's end cut in two still ends it.
     EXPECT_EQ(keys_of({"\x80"
                        "1\x1b[15~2\x1b[1\x01"}),
-              (std::deque<Key>{
+              (std::vector<Key>{
                   Key::typed(U'\uFFFD'), Key::typed(U'1'), Key::typed(U'2'), {EditKey::home}}));
     EXPECT_EQ(keys_of({"\x1b[200~a\x1b[2", "01~\x01"}),
-              (std::deque<Key>{Key::typed(U'a'), {EditKey::home}}));
+              (std::vector<Key>{Key::typed(U'a'), {EditKey::home}}));
 }
 
 }  // namespace
