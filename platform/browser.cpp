@@ -132,12 +132,12 @@ void page::announce_question(std::string_view question) {
     varnosk_host_question(standard_output, question.data(), question.size());
 }
 
-void announce_pass(int descriptor, PassMark mark) {
-    varnosk_host_pass(descriptor, mark == PassMark::begins ? 1 : 0);
+void page::announce_pass(PassMark mark) {
+    varnosk_host_pass(standard_output, mark == PassMark::begins ? 1 : 0);
 }
 
-void announce_result(int descriptor, std::string_view field, std::string_view text) {
-    varnosk_host_result(descriptor, field.data(), field.size(), text.data(), text.size());
+void page::announce_result(std::string_view field, std::string_view text) {
+    varnosk_host_result(standard_output, field.data(), field.size(), text.data(), text.size());
 }
 
 // ---- The terminal's settings: the page's terminal has none to keep ----

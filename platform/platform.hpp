@@ -154,19 +154,4 @@ bool replace_file(const std::string& path, std::string_view bytes);
 /// which keeps no files.
 std::optional<std::string> state_file_path(std::string_view name);
 
-// ---- What a pass found ----
-// The browser's page draws where in the sky a pass's altitude and azimuth point: it learns the
-// results of each pass from the program, field by field, never from the text on its terminal.
-// Other systems have nobody to tell, and do nothing.
-
-/// A pass begins (its first question is next) or has ended, by its last result or by a fault.
-enum class PassMark { begins, ends };
-
-/// Tells the reader of the descriptor that a pass begins or has ended.
-void announce_pass(int descriptor, PassMark mark);
-
-/// Tells the reader of the descriptor a result of the pass under way: its field's name (as the
-/// records name it) and its text, the digits printed or a name (the planet's, a fault's kind).
-void announce_result(int descriptor, std::string_view field, std::string_view text);
-
 }  // namespace varnosk::platform

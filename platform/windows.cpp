@@ -656,10 +656,4 @@ std::optional<std::string> state_file_path(std::string_view name) {
     return std::nullopt;
 }
 
-// ---- What a pass found: nobody draws it ----
-
-void announce_pass(int /*descriptor*/, PassMark /*mark*/) {}
-
-void announce_result(int /*descriptor*/, std::string_view /*field*/, std::string_view /*text*/) {}
-
 }  // namespace varnosk::platform
