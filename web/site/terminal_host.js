@@ -19,6 +19,9 @@ export function terminalHost({ terminal, store, page, asked = () => {} }) {
   let columnsAhead = null; // the width taken, until the terminal has it
 
   function add(item) {
+    if (typeof item !== 'function' && item.length === 0) {
+      return; // no keys: never taken for the end of input
+    }
     queue.push(item);
     serve();
   }

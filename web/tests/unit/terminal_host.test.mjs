@@ -130,3 +130,12 @@ test('a line given as a function of its question is made for the question that t
   run.host.question('second');
   assert.equal(await moduleKeys(run.host), '\x1b[200~for second\x1b[201~\r');
 });
+
+test('no keys at all are not the end of the input', async () => {
+  const { run } = startHost();
+  run.typed('');
+  const first = moduleKeys(run.host);
+  await settle();
+  run.typed('1\r');
+  assert.equal(await first, '1\r');
+});
