@@ -3,22 +3,9 @@
 
 #include <cstddef>
 
-#include "platform/platform.hpp"
 #include "state/record_fields.hpp"
 
 namespace varnosk::app {
-
-void DescriptorListener::pass_begins() {
-    platform::announce_pass(descriptor_, platform::PassMark::begins);
-}
-
-void DescriptorListener::result(std::string_view field, std::string_view text) {
-    platform::announce_result(descriptor_, field, text);
-}
-
-void DescriptorListener::pass_ends() {
-    platform::announce_pass(descriptor_, platform::PassMark::ends);
-}
 
 void AnnouncingDevice::put_value(const console::FieldValue& value) {
     using Kind = console::FieldValue::Kind;

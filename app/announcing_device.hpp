@@ -2,6 +2,7 @@
 // browser's page draws from them where in the sky to look.
 #pragma once
 
+#include <memory>
 #include <string_view>
 
 #include "console/console.hpp"
@@ -20,18 +21,10 @@ class PassListener {
     virtual void pass_ends() = 0;
 };
 
-/// The reader of a descriptor, told through the platform (platform::announce_pass and
-/// announce_result): in a browser, the page.
-class DescriptorListener : public PassListener {
-  public:
-    explicit DescriptorListener(int descriptor) : descriptor_(descriptor) {}
-    void pass_begins() override;
-    void result(std::string_view field, std::string_view text) override;
-    void pass_ends() override;
-
-  private:
-    int descriptor_;
-};
+/// Who is told what each pass of a real run found: the browser's page; nobody on the other
+/// systems (a listener that does nothing). One source file per kind of port:
+/// app/page_listener_browser.cpp, app/page_listener_none.cpp.
+std::unique_ptr<PassListener> page_listener();
 
 /// Shows everything through the inner device, unchanged, and tells the listener the results of
 /// each pass as the console hands them on; the answers are not told (the reader typed them).

@@ -33,8 +33,8 @@ std::unique_ptr<console::Device> device_for(int output_descriptor, int error_des
 
 ProcessConsole::ProcessConsole()
     : device_(device_for(platform::standard_output, platform::standard_error)),
-      listener_(platform::standard_output),
-      announcing_(*device_, listener_),
+      listener_(page_listener()),
+      announcing_(*device_, *listener_),
       descriptor_input_(platform::standard_input) {
     if (platform::is_terminal(platform::standard_output) &&
         platform::is_terminal(platform::standard_input)) {

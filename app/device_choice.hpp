@@ -22,8 +22,8 @@ std::unique_ptr<console::Device> device_for(int output_descriptor, int error_des
 
 /// The device for standard output and standard error, and standard input: through the line
 /// editor, with the earlier answers, when a person is at the terminal (both standard input and
-/// standard output are one, and libedit can be loaded), else as it comes. The results of each
-/// pass are told to the reader of standard output (only a browser's page listens).
+/// standard output are one, and the port has a front end for it), else as it comes. The results of
+/// each pass are told to the page, where there is one (page_listener).
 class ProcessConsole {
   public:
     ProcessConsole();
@@ -39,7 +39,7 @@ class ProcessConsole {
     // The editor goes first at the end: it puts the terminal's settings back before the device
     // resets the colours.
     std::unique_ptr<console::Device> device_;
-    DescriptorListener listener_;
+    std::unique_ptr<PassListener> listener_;
     AnnouncingDevice announcing_;
     console::DescriptorInput descriptor_input_;
     std::unique_ptr<editing::LineEditor> editor_;

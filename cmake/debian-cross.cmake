@@ -54,7 +54,7 @@ if(varnosk_target_qemu_cpu)
   list(APPEND CMAKE_CROSSCOMPILING_EMULATOR -cpu ${varnosk_target_qemu_cpu})
 endif()
 if(varnosk_guest_library_path)
-  # libedit, loaded at run time by the line editor, from the unpacked packages.
+  # The target's shared libraries, from the unpacked packages.
   list(APPEND CMAKE_CROSSCOMPILING_EMULATOR -E LD_LIBRARY_PATH=${varnosk_guest_library_path})
 endif()
 # The scripts that run the program outside ctest (scripts/check_package.sh, the transcript

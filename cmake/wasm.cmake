@@ -24,7 +24,7 @@ set(CMAKE_CXX_FLAGS_INIT -fexceptions)
 # kept out of MPFR and GMP (instrumented, they run about twice as slowly, and never wait).
 # Under node, the streams of the process are the host (platform/browser_node_host.js).
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-fexceptions -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1 \
--sASYNCIFY -sASYNCIFY_IMPORTS=varnosk_host_read \
+-sASYNCIFY -sASYNCIFY_IMPORTS=varnosk_host_read,varnosk_host_keys \
 -sASYNCIFY_REMOVE=mpfr_*,__gmp* \
 --js-library ${varnosk_source_dir}/platform/browser_library.js \
 --pre-js ${varnosk_source_dir}/platform/browser_node_host.js")

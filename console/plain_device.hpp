@@ -65,9 +65,6 @@ class DescriptorInput : public InputSource {
     explicit DescriptorInput(int descriptor) : descriptor_(descriptor) {}
     std::size_t read_some(char* buffer, std::size_t size) override;
     [[nodiscard]] int read_error() const override { return read_error_; }
-    void set_question(std::string_view question) override {
-        platform::announce_question(descriptor_, question);
-    }
 
   private:
     int descriptor_;

@@ -1,96 +1,52 @@
-// Terminal input on Windows: an editor of the program's own on the console's key events. The
-// line model (line_model.hpp) says what each key does; this file turns key records into keys
-// and draws the line with the console's calls, which position the cursor themselves (no escape
-// sequence is needed, so a console that processes none edits the same).
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-// windows.h first: the header below needs its types.
-#include <io.h>
+// The line editor on Windows: the console's key events turned into the line model's keys, and
+// the line drawn in the console's cells, through platform/console_cells.hpp.
+#include "editing/line_editor.hpp"
 
 #include <algorithm>
-#include <atomic>
-#include <cctype>
-#include <deque>
+#include <string>
 #include <vector>
 
-#include "editing/line_editor.hpp"
 #include "editing/line_model.hpp"
+#include "platform/console_cells.hpp"
 #include "platform/platform.hpp"
 
 namespace varnosk::editing {
 
-// A question's earlier answers, oldest first, as the model recalls them.
-struct LineEditor::History {
-    std::vector<std::u32string> answers;
-    std::string newest;
-};
-
 namespace {
 
-// The console as the editor holds it while a run ends by a control event: the handler's thread
-// takes the lock, so the main thread is out of every console call, and keeps it to the end.
-CRITICAL_SECTION console_lock;
-std::atomic<bool> console_lock_made = false;
-// Set by the handler's thread: wakes a read that waits for keys.
-HANDLE wake_event = nullptr;
+namespace console = platform::console;
 
-void stop_the_editor() {
-    if (wake_event != nullptr) {
-        ::SetEvent(wake_event);
-    }
-    // A console call that the user holds up (a selection pauses the output) must not keep the
-    // run from ending: the lock is waited for a second at most.
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        if (::TryEnterCriticalSection(&console_lock) != 0) {
-            return;
-        }
-        ::Sleep(10);
-    }
-}
-
-COORD coord(int column, int row) {
-    return {static_cast<SHORT>(column), static_cast<SHORT>(row)};
-}
-
-std::wstring utf16_of(std::u32string_view text) {
-    std::wstring out;
+std::u16string utf16_of(std::u32string_view text) {
+    std::u16string out;
     out.reserve(text.size());
     for (const char32_t character : text) {
         if (character >= 0x10000) {
-            out += static_cast<wchar_t>(0xD800 + ((character - 0x10000) >> 10));
-            out += static_cast<wchar_t>(0xDC00 + ((character - 0x10000) & 0x3FF));
+            out += static_cast<char16_t>(0xD800 + ((character - 0x10000) >> 10));
+            out += static_cast<char16_t>(0xDC00 + ((character - 0x10000) & 0x3FF));
         } else {
-            out += static_cast<wchar_t>(character);
+            out += static_cast<char16_t>(character);
         }
     }
     return out;
 }
 
-}  // namespace
+// The keys read ahead of the line that takes them, and the line shown on the screen.
+class ConsoleFrontEnd final : public KeyFrontEnd {
+  public:
+    ConsoleFrontEnd() = default;
+    ~ConsoleFrontEnd() override { platform::restore_terminal_settings(); }
+    ConsoleFrontEnd(const ConsoleFrontEnd&) = delete;
+    ConsoleFrontEnd& operator=(const ConsoleFrontEnd&) = delete;
 
-// The console's two handles, the keys read ahead of the line that takes them, and the line
-// shown on the screen.
-struct LineEditorLibrary {
-    HANDLE input = INVALID_HANDLE_VALUE;
-    HANDLE output = INVALID_HANDLE_VALUE;
-    std::deque<Key> keys;        // read from the console, not yet pressed: typed ahead
-    wchar_t high_surrogate = 0;  // the first half of a character beyond 16 bits
-    bool ended = false;          // Ctrl-D has ended the input
-    // The line on the screen: where it starts, the width it was laid out for, and where what was
-    // drawn of it ends.
-    COORD start{};
-    int columns = 0;
-    CellPlace drawn_end{};
-    std::u32string drawn;
-    std::size_t drawn_cursor = 0;
-    bool drawn_once = false;
+    void edit(LineModel& line) override;
 
-    // Waits for key records and turns them into keys; false when the console cannot be read.
+  private:
+    // Waits for key events and turns them into keys; false when the console cannot be read.
     bool read_keys();
-    void add_key_record(const KEY_EVENT_RECORD& record);
+    void add_key_event(const console::KeyEvent& event);
     void add(Key key, int times) {
         for (int i = 0; i < times; ++i) {
-            keys.push_back(key);
+            keys_.push_back(key);
         }
     }
 
@@ -98,72 +54,67 @@ struct LineEditorLibrary {
     void draw(const LineModel& line);
     void finish_line(const LineModel& line);
     void blank(CellPlace from, CellPlace to);
-    [[nodiscard]] COORD at(CellPlace place) const {
-        return coord(place.column, start.Y + place.row);
-    }
+    [[nodiscard]] int row_of(CellPlace place) const { return start_row_ + place.row; }
+
+    std::vector<Key> keys_;        // read from the console, not yet pressed: typed ahead
+    char16_t high_surrogate_ = 0;  // the first half of a character beyond 16 bits
+    bool ended_ = false;           // Ctrl-D has ended the input
+    // The line on the screen: where it starts, the width it was laid out for, and where what
+    // was drawn of it ends.
+    int start_column_ = 0;
+    int start_row_ = 0;
+    int columns_ = 0;
+    CellPlace drawn_end_{};
+    std::u32string drawn_;
+    std::size_t drawn_cursor_ = 0;
+    bool drawn_once_ = false;
 };
 
-bool LineEditorLibrary::read_keys() {
-    const HANDLE waited[] = {input, wake_event};
-    ::LeaveCriticalSection(&console_lock);
-    const DWORD woken = ::WaitForMultipleObjects(2, waited, FALSE, INFINITE);
-    // A control event ending the run holds the lock from now on: the read stops here.
-    ::EnterCriticalSection(&console_lock);
-    if (woken == WAIT_OBJECT_0 + 1) {
-        ::Sleep(INFINITE);  // the event's handler ends the run
-    }
-    if (woken != WAIT_OBJECT_0) {
+bool ConsoleFrontEnd::read_keys() {
+    std::vector<console::KeyEvent> events;
+    if (!console::read_key_events(events)) {
         return false;
     }
-    INPUT_RECORD records[128];
-    DWORD got = 0;
-    if (::ReadConsoleInputW(input, records, 128, &got) == 0) {
-        return false;
-    }
-    for (DWORD i = 0; i < got; ++i) {
-        if (records[i].EventType == KEY_EVENT) {
-            add_key_record(records[i].Event.KeyEvent);
-        }
-        // A change of the window's size is met at the next drawing, which reads the width.
+    for (const console::KeyEvent& event : events) {
+        add_key_event(event);
     }
     return true;
 }
 
-void LineEditorLibrary::add_key_record(const KEY_EVENT_RECORD& record) {
-    const wchar_t unit = record.uChar.UnicodeChar;
-    if (record.bKeyDown == 0) {
+void ConsoleFrontEnd::add_key_event(const console::KeyEvent& event) {
+    const char16_t unit = event.unit;
+    if (!event.down) {
         // A character composed with Alt and the number pad comes as Alt is let go.
-        if (record.wVirtualKeyCode == VK_MENU && unit != 0) {
+        if (event.alt_key && unit != 0) {
             add(Key::typed(unit), 1);
         }
         return;
     }
-    const int times = std::max<int>(1, record.wRepeatCount);  // a held key
-    const DWORD state = record.dwControlKeyState;
-    const bool control = (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0;
-    const bool alt = (state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0;
-    switch (record.wVirtualKeyCode) {
-        case VK_LEFT:
-            return add({control ? EditKey::word_left : EditKey::left}, times);
-        case VK_RIGHT:
-            return add({control ? EditKey::word_right : EditKey::right}, times);
-        case VK_UP:
+    const int times = std::max(1, event.repeat);  // a held key
+    switch (event.name) {
+        case console::KeyName::left:
+            return add({event.control ? EditKey::word_left : EditKey::left}, times);
+        case console::KeyName::right:
+            return add({event.control ? EditKey::word_right : EditKey::right}, times);
+        case console::KeyName::up:
             return add({EditKey::previous}, times);
-        case VK_DOWN:
+        case console::KeyName::down:
             return add({EditKey::next}, times);
-        case VK_HOME:
+        case console::KeyName::home:
             return add({EditKey::home}, times);
-        case VK_END:
+        case console::KeyName::end:
             return add({EditKey::end}, times);
-        case VK_DELETE:
+        case console::KeyName::delete_key:
             return add({EditKey::delete_forward}, times);
-        case VK_BACK:
-            return add({control || alt ? EditKey::rub_out_word_before : EditKey::backspace}, times);
-        case VK_RETURN:
+        case console::KeyName::backspace:
+            return add(
+                {event.control || event.alt ? EditKey::rub_out_word_before : EditKey::backspace},
+                times);
+        case console::KeyName::enter:
             return add({EditKey::enter}, times);
-        case VK_ESCAPE:
+        case console::KeyName::escape:
             return add({EditKey::escape}, times);
-        default:
+        case console::KeyName::other:
             break;
     }
     if (unit == 0) {
@@ -171,21 +122,21 @@ void LineEditorLibrary::add_key_record(const KEY_EVENT_RECORD& record) {
     }
     char32_t character = unit;
     if (unit >= 0xD800 && unit < 0xDC00) {
-        high_surrogate = unit;
+        high_surrogate_ = unit;
         return;
     }
     if (unit >= 0xDC00 && unit < 0xE000) {
-        if (high_surrogate == 0) {
+        if (high_surrogate_ == 0) {
             return;
         }
-        character = 0x10000 + ((static_cast<char32_t>(high_surrogate) - 0xD800) << 10) +
+        character = 0x10000 + ((static_cast<char32_t>(high_surrogate_) - 0xD800) << 10) +
                     (static_cast<char32_t>(unit) - 0xDC00);
     }
-    high_surrogate = 0;
+    high_surrogate_ = 0;
     if (character == 0x03) {
         // Ctrl-C as a key, where the console does not process it: the same ending as its
         // control event.
-        ::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+        console::raise_break();
         return;
     }
     if (character < 0x20 || character == 0x7F) {
@@ -197,237 +148,130 @@ void LineEditorLibrary::add_key_record(const KEY_EVENT_RECORD& record) {
     // Alt alone gives a letter the meaning it has after Esc; AltGr (Ctrl and Alt) types what
     // it shows.
     for (int i = 0; i < times; ++i) {
-        if (alt && !control) {
-            keys.push_back({EditKey::escape});
+        if (event.alt && !event.control) {
+            keys_.push_back({EditKey::escape});
         }
-        keys.push_back(Key::typed(character));
+        keys_.push_back(Key::typed(character));
     }
 }
 
 // The line starts where the cursor is: after the question's line end.
-void LineEditorLibrary::begin_line() {
-    CONSOLE_SCREEN_BUFFER_INFO info{};
-    ::GetConsoleScreenBufferInfo(output, &info);
-    start = info.dwCursorPosition;
-    columns = std::max<int>(1, info.dwSize.X);
-    drawn_end = {0, start.X};
-    drawn.clear();
-    drawn_cursor = 0;
-    drawn_once = false;
+void ConsoleFrontEnd::begin_line() {
+    console::Screen screen;
+    console::screen(screen);
+    start_column_ = screen.cursor_column;
+    start_row_ = screen.cursor_row;
+    columns_ = std::max(1, screen.columns);
+    drawn_end_ = {0, start_column_};
+    drawn_.clear();
+    drawn_cursor_ = 0;
+    drawn_once_ = false;
 }
 
 // Blanks the cells from one place up to another, one row at a time (a fill that runs onto the
 // next row is not always shown whole).
-void LineEditorLibrary::blank(CellPlace from, CellPlace to) {
+void ConsoleFrontEnd::blank(CellPlace from, CellPlace to) {
     for (CellPlace row = from; row.row < to.row || (row.row == to.row && row.column < to.column);
          row = {row.row + 1, 0}) {
-        const int last = row.row == to.row ? to.column : columns;
-        DWORD written = 0;
-        if (last > row.column && start.Y + row.row >= 0) {
-            ::FillConsoleOutputCharacterW(output, L' ', static_cast<DWORD>(last - row.column),
-                                          at(row), &written);
+        const int last = row.row == to.row ? to.column : columns_;
+        if (last > row.column && row_of(row) >= 0) {
+            console::blank(row.column, row_of(row), last - row.column);
         }
     }
 }
 
-void LineEditorLibrary::draw(const LineModel& line) {
-    CONSOLE_SCREEN_BUFFER_INFO info{};
-    ::GetConsoleScreenBufferInfo(output, &info);
-    const int width = std::max<int>(1, info.dwSize.X);
-    if (width != columns) {
+void ConsoleFrontEnd::draw(const LineModel& line) {
+    console::Screen screen;
+    console::screen(screen);
+    const int width = std::max(1, screen.columns);
+    if (width != columns_) {
         // The window's width changed under the line (wine cannot show it): the console has
         // moved the line with the cursor, which stands where the last drawing left it.
         const CellPlace cursor =
-            lay_out(std::u32string_view(drawn).substr(0, drawn_cursor), start.X, width).back();
-        const int cells = drawn_end.row * columns + drawn_end.column;
-        columns = width;
-        start.X = static_cast<SHORT>(std::min(static_cast<int>(start.X), columns - 1));
-        start.Y = static_cast<SHORT>(std::max(0, info.dwCursorPosition.Y - cursor.row));
-        drawn_end = {cells / columns, cells % columns};
-        drawn_once = false;
+            lay_out(std::u32string_view(drawn_).substr(0, drawn_cursor_), start_column_, width)
+                .back();
+        const int cells = drawn_end_.row * columns_ + drawn_end_.column;
+        columns_ = width;
+        start_column_ = std::min(start_column_, columns_ - 1);
+        start_row_ = std::max(0, screen.cursor_row - cursor.row);
+        drawn_end_ = {cells / columns_, cells % columns_};
+        drawn_once_ = false;
     }
     const std::u32string& text = line.text();
-    const std::vector<CellPlace> places = lay_out(text, start.X, columns);
+    const std::vector<CellPlace> places = lay_out(text, start_column_, columns_);
     const CellPlace end = places.back();
-    drawn_cursor = line.cursor();
-    if (drawn_once && text == drawn) {
-        ::SetConsoleCursorPosition(output, at(places[line.cursor()]));
+    const CellPlace cursor = places[line.cursor()];
+    drawn_cursor_ = line.cursor();
+    if (drawn_once_ && text == drawn_) {
+        console::set_cursor(cursor.column, row_of(cursor));
         return;
     }
     // Room below for the whole line and the cursor after it: the rows at the bottom of the
     // buffer scroll up first, as the console would scroll them for the text.
-    const int last_row = info.dwSize.Y - 1;
-    if (start.Y + end.row > last_row) {
-        const int lines = start.Y + end.row - last_row;
-        ::SetConsoleCursorPosition(output, coord(0, last_row));
-        const std::wstring ends(static_cast<std::size_t>(lines), L'\n');
-        DWORD written = 0;
-        ::WriteConsoleW(output, ends.data(), static_cast<DWORD>(ends.size()), &written, nullptr);
-        start.Y = static_cast<SHORT>(start.Y - lines);
+    const int last_row = screen.rows - 1;
+    if (start_row_ + end.row > last_row) {
+        const int lines = start_row_ + end.row - last_row;
+        console::set_cursor(0, last_row);
+        console::write(std::u16string(static_cast<std::size_t>(lines), u'\n'));
+        start_row_ -= lines;
     }
     // Whole rows from the start of the line; the console wraps the text at the same places.
-    const std::wstring shown_text = utf16_of(shown(text));
-    if (start.Y >= 0) {
-        ::SetConsoleCursorPosition(output, start);
-        DWORD written = 0;
-        ::WriteConsoleW(output, shown_text.data(), static_cast<DWORD>(shown_text.size()), &written,
-                        nullptr);
+    if (start_row_ >= 0) {
+        console::set_cursor(start_column_, start_row_);
+        console::write(utf16_of(shown(text)));
     }
-    blank(end, drawn_end);
-    ::SetConsoleCursorPosition(output, at(places[line.cursor()]));
-    drawn = text;
-    drawn_end = end;
-    drawn_once = true;
+    blank(end, drawn_end_);
+    console::set_cursor(cursor.column, row_of(cursor));
+    drawn_ = text;
+    drawn_end_ = end;
+    drawn_once_ = true;
 }
 
 // The cursor goes after the line, on a row of its own, for what the program writes next.
-void LineEditorLibrary::finish_line(const LineModel& line) {
-    const CellPlace end = lay_out(line.text(), start.X, columns).back();
-    ::SetConsoleCursorPosition(output, at(end));
+void ConsoleFrontEnd::finish_line(const LineModel& line) {
+    const CellPlace end = lay_out(line.text(), start_column_, columns_).back();
+    console::set_cursor(end.column, row_of(end));
     if (end.column != 0 || end.row == 0) {
-        DWORD written = 0;
-        ::WriteConsoleW(output, L"\r\n", 2, &written, nullptr);
+        console::write(u"\r\n");
     }
 }
 
-std::unique_ptr<LineEditor> LineEditor::open(int input_descriptor,
-                                             const std::optional<HistoryLocation>& history) {
-    if (input_descriptor != platform::standard_input || !platform::is_terminal(input_descriptor)) {
-        return nullptr;
+void ConsoleFrontEnd::edit(LineModel& line) {
+    if (ended_) {
+        return;  // every read after Ctrl-D finds the end at once
     }
-    auto library = std::make_unique<LineEditorLibrary>();
-    // Standard input's own handle: a pipe, a file or NUL is no console, even where CONIN$ is.
-    library->input = reinterpret_cast<HANDLE>(::_get_osfhandle(platform::standard_input));
-    library->output = reinterpret_cast<HANDLE>(::_get_osfhandle(platform::standard_output));
-    CONSOLE_SCREEN_BUFFER_INFO info{};
-    if (::GetConsoleScreenBufferInfo(library->output, &info) == 0) {
-        return nullptr;
+    begin_line();
+    while (line.state() == LineState::editing) {
+        if (keys_.empty() && !read_keys()) {
+            break;  // the console is gone: the end of the input
+        }
+        // Every key read so far, up to the one that ends the line: the rest waits for the
+        // next question.
+        std::size_t pressed = 0;
+        while (pressed < keys_.size() && line.state() == LineState::editing) {
+            line.press(keys_[pressed++]);
+        }
+        keys_.erase(keys_.begin(), keys_.begin() + static_cast<std::ptrdiff_t>(pressed));
+        draw(line);
     }
-    if (!console_lock_made.exchange(true)) {
-        ::InitializeCriticalSection(&console_lock);
-        wake_event = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (line.state() == LineState::done) {
+        finish_line(line);
+    } else {
+        ended_ = true;
     }
-    if (wake_event == nullptr || !platform::keep_terminal_settings(input_descriptor)) {
-        return nullptr;
-    }
-    return std::unique_ptr<LineEditor>(new LineEditor(std::move(library), history));
 }
 
-LineEditor::LineEditor(std::unique_ptr<LineEditorLibrary> library,
-                       const std::optional<HistoryLocation>& history)
-    : library_(std::move(library)) {
+}  // namespace
+
+std::unique_ptr<KeyFrontEnd> open_key_front_end(int input_descriptor) {
+    if (input_descriptor != platform::standard_input || !platform::is_terminal(input_descriptor) ||
+        !console::open() || !platform::keep_terminal_settings(input_descriptor)) {
+        return nullptr;
+    }
     // The console reads key by key without echoing them (the line is drawn here); Ctrl-C stays
     // a control event, and the other bits of the mode stay as they were found.
     platform::guard_terminal_settings();
-    // The editor's read stops first when a control event ends the run.
-    platform::install_ending_signal_action(stop_the_editor, true);
-    if (history) {
-        file_ = std::make_unique<AnswerHistoryFile>(*history);
-        for (const Answer& answer : file_->answers()) {
-            History& list = history_of(answer.question);
-            if (answer.text != list.newest) {
-                list.answers.push_back(from_utf8(answer.text));
-                list.newest = answer.text;
-            }
-        }
-        for (auto& [question, list] : histories_) {
-            if (list->answers.size() > AnswerHistoryFile::answers_per_question) {
-                list->answers.erase(
-                    list->answers.begin(),
-                    list->answers.end() -
-                        static_cast<std::ptrdiff_t>(AnswerHistoryFile::answers_per_question));
-            }
-        }
-    }
-}
-
-LineEditor::~LineEditor() {
-    platform::remove_ending_signal_action(stop_the_editor);
-    platform::restore_terminal_settings();
-}
-
-void LineEditor::set_question(std::string_view question) {
-    question_.assign(question);
-}
-
-LineEditor::History& LineEditor::history_of(const std::string& question) {
-    auto found = histories_.find(question);
-    if (found == histories_.end()) {
-        found = histories_.emplace(question, std::make_unique<History>()).first;
-    }
-    return *found->second;
-}
-
-void LineEditor::remember(const std::string& question, std::string_view line) {
-    const bool blank = std::all_of(line.begin(), line.end(), [](char c) {
-        return std::isspace(static_cast<unsigned char>(c)) != 0;
-    });
-    if (question.empty() || blank) {
-        return;  // an empty line answers nothing; the question waits on
-    }
-    History& list = history_of(question);
-    if (line == list.newest) {
-        return;  // the same answer again adds nothing to recall
-    }
-    list.newest.assign(line);
-    list.answers.push_back(from_utf8(line));
-    if (list.answers.size() > AnswerHistoryFile::answers_per_question) {
-        list.answers.erase(list.answers.begin());
-    }
-    if (file_) {
-        file_->append(question, line);
-    }
-}
-
-void LineEditor::silence_echo() {}
-
-std::size_t LineEditor::read_some(char* buffer, std::size_t size) {
-    LineEditorLibrary& lib = *library_;
-    if (pending_.empty()) {
-        if (lib.ended) {
-            return 0;  // every read after Ctrl-D finds the end at once
-        }
-        ::EnterCriticalSection(&console_lock);
-        LineModel line(history_of(question_).answers);
-        lib.begin_line();
-        while (line.state() == LineState::editing) {
-            if (lib.keys.empty() && !lib.read_keys()) {
-                break;  // the console is gone: the end of the input
-            }
-            // Every key read so far, up to the one that ends the line: the rest waits for the
-            // next question.
-            while (!lib.keys.empty() && line.state() == LineState::editing) {
-                line.press(lib.keys.front());
-                lib.keys.pop_front();
-            }
-            lib.draw(line);
-        }
-        if (line.state() == LineState::done) {
-            lib.finish_line(line);
-        }
-        ::LeaveCriticalSection(&console_lock);
-        if (line.state() != LineState::done) {
-            lib.ended = true;
-            return 0;
-        }
-        // Ctrl-Z ends the input where it stands, as the number reader takes character 26: the
-        // answer filed is what comes before it.
-        const std::u32string& text = line.text();
-        remember(question_, to_utf8(std::u32string_view(text).substr(0, text.find(0x1A))));
-        // The program reads the line in the console's input code page, as the console's own
-        // line input gives it.
-        const std::wstring wide = utf16_of(text) + L"\n";
-        const UINT code_page = ::GetConsoleCP();
-        const int length = ::WideCharToMultiByte(
-            code_page, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-        pending_.assign(static_cast<std::size_t>(std::max(length, 0)), '\0');
-        ::WideCharToMultiByte(code_page, 0, wide.data(), static_cast<int>(wide.size()),
-                              pending_.data(), length, nullptr, nullptr);
-    }
-    const std::size_t given = std::min(size, pending_.size());
-    std::copy_n(pending_.data(), given, buffer);
-    pending_.erase(0, given);
-    return given;
+    return std::make_unique<ConsoleFrontEnd>();
 }
 
 }  // namespace varnosk::editing

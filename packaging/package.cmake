@@ -47,8 +47,6 @@ if(varnosk_debian_architecture)
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${varnosk_debian_architecture})
 endif()
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The line editor's libedit, loaded at run time, is optional and only recommended.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libedit2")
 # The description below the summary; CPack indents its lines and marks the empty one.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "varnosk asks for the local clock time, the time zone, the date and the

@@ -6,6 +6,16 @@
 //   read(descriptor, size)    at most size bytes as a Uint8Array (empty: the end of input),
 //                             "interrupt" for the break key, or a Promise of either
 //   question(text)            the question that the next line read answers
+//   keys(size)                optional: at most size bytes that the terminal's keys sent, as a
+//                             Uint8Array, "interrupt" for the break key, "resize" when the
+//                             terminal is about to take the size that columns() gives, or a
+//                             Promise of one; the program then edits each line itself
+//   keyReading(reading)       optional: true when the reading of a line's keys begins, false
+//                             when it ends
+//   columns()                 the terminal's width (the new one once keys() said "resize")
+//   answers(question)         the question's earlier answers that the page keeps, oldest first
+//   lineRead(text)            optional: the line that the program's editor read
+//   keep(question, answer)    an answer filed under the question
 //   pass(event)               optional: "begins" when a pass begins, "ends" when it has
 //                             ended (by its last result or by a fault)
 //   result(field, text)       optional: a result of the pass under way, its field's name as
@@ -14,76 +24,157 @@
 // The program's exit status then reaches the host through exit(), as it would without waits.
 
 mergeInto(LibraryManager.library, {
-    varnosk_host_write: function(
-        descriptor, bytes,
-        size) { return Module.varnoskHost.write(descriptor, HEAPU8.slice(bytes, bytes + size)); },
+  varnosk_host_write: function (descriptor, bytes, size) {
+    return Module.varnoskHost.write(descriptor, HEAPU8.slice(bytes, bytes + size));
+  },
 
-    varnosk_host_is_terminal: function(
-        descriptor) { return Module.varnoskHost.isTerminal(descriptor) ? 1 : 0; },
+  varnosk_host_is_terminal: function (descriptor) {
+    return Module.varnoskHost.isTerminal(descriptor) ? 1 : 0;
+  },
 
-    varnosk_host_question: function(
-        descriptor, text, size) { Module.varnoskHost.question(UTF8ToString(text, size)); },
+  varnosk_host_question: function (descriptor, text, size) {
+    Module.varnoskHost.question(UTF8ToString(text, size));
+  },
 
-    varnosk_host_pass: function(descriptor, begins) {
-        if (Module.varnoskHost.pass) {
-            Module.varnoskHost.pass(begins ? 'begins' : 'ends');
-        }
-    },
+  varnosk_host_pass: function (descriptor, begins) {
+    if (Module.varnoskHost.pass) {
+      Module.varnoskHost.pass(begins ? 'begins' : 'ends');
+    }
+  },
 
-    varnosk_host_result: function(descriptor, field, fieldSize, text, textSize) {
-        if (Module.varnoskHost.result) {
-            Module.varnoskHost.result(UTF8ToString(field, fieldSize), UTF8ToString(text, textSize));
-        }
-    },
+  varnosk_host_result: function (descriptor, field, fieldSize, text, textSize) {
+    if (Module.varnoskHost.result) {
+      Module.varnoskHost.result(UTF8ToString(field, fieldSize), UTF8ToString(text, textSize));
+    }
+  },
 
-    varnosk_host_read__deps: ['$Asyncify', 'exit'],
-    varnosk_host_read: function(descriptor, buffer, size) {
-        function deliver(got) {
-            if (got === 'interrupt') {
-                return -2;
+  // The value that a host call gives, or, when it gives a Promise, the wait for it: the module
+  // unwinds through Asyncify and resumes with the value. deliver(value) makes the call's result.
+  $varnoskAwait__deps: ['$Asyncify', 'exit'],
+  $varnoskAwait: function (ask, deliver) {
+    // Resumed after a wait, Asyncify calls the import again to take the value that the wait
+    // delivered: the host is not asked a second time, or it would take the next keys too.
+    if (Asyncify.state === Asyncify.State.Rewinding) {
+      return Asyncify.handleSleep(function () {});
+    }
+    var got;
+    try {
+      got = ask();
+    } catch (error) {
+      return -1;
+    }
+    if (!got || typeof got.then !== 'function') {
+      return deliver(got);
+    }
+    // main, resumed after a wait, returns into Asyncify rather than into the caller that
+    // started it: its status is passed on to exit() here.
+    if (!Asyncify.asyncPromiseHandlers) {
+      Asyncify.asyncPromiseHandlers = {
+        resolve: function (status) {
+          try {
+            exit(status);
+          } catch (thrown) {
+            if (!(thrown instanceof ExitStatus)) {
+              throw thrown;
             }
-            if (!(got instanceof Uint8Array)) {
-                return -1;
-            }
-            HEAPU8.set(got, buffer);
-            return got.length;
+          }
+        },
+        reject: function (thrown) {
+          if (!(thrown instanceof ExitStatus) && Module.varnoskHost.failed) {
+            Module.varnoskHost.failed(thrown);
+          }
+        },
+      };
+    }
+    return Asyncify.handleSleep(function (wakeUp) {
+      got.then(
+        function (value) {
+          wakeUp(deliver(value));
+        },
+        function () {
+          wakeUp(-1);
         }
-        // Resumed after a wait, Asyncify calls this again to take the value that the wait
-        // delivered: the host is not asked a second time, or it would take the next line too.
-        if (Asyncify.state === Asyncify.State.Rewinding) {
-            return Asyncify.handleSleep(function() {});
+      );
+    });
+  },
+
+  varnosk_host_read__deps: ['$varnoskAwait'],
+  varnosk_host_read: function (descriptor, buffer, size) {
+    return varnoskAwait(
+      function () {
+        return Module.varnoskHost.read(descriptor, size);
+      },
+      function (got) {
+        if (got === 'interrupt') {
+          return -2;
         }
-        var got;
-        try {
-            got = Module.varnoskHost.read(descriptor, size);
-        } catch (error) {
-            return -1;
+        if (!(got instanceof Uint8Array)) {
+          return -1;
         }
-        if (!got || typeof got.then !== 'function') {
-            return deliver(got);
+        HEAPU8.set(got, buffer);
+        return got.length;
+      }
+    );
+  },
+
+  varnosk_host_has_keys: function () {
+    return Module.varnoskHost.keys ? 1 : 0;
+  },
+
+  varnosk_host_key_reading: function (reading) {
+    if (Module.varnoskHost.keyReading) {
+      Module.varnoskHost.keyReading(reading !== 0);
+    }
+  },
+
+  varnosk_host_keys__deps: ['$varnoskAwait'],
+  varnosk_host_keys: function (buffer, size) {
+    return varnoskAwait(
+      function () {
+        return Module.varnoskHost.keys(size);
+      },
+      function (got) {
+        if (got === 'interrupt') {
+          return -2;
         }
-        // main, resumed after a wait, returns into Asyncify rather than into the caller that
-        // started it: its status is passed on to exit() here.
-        if (!Asyncify.asyncPromiseHandlers) {
-            Asyncify.asyncPromiseHandlers = {
-                resolve: function(status) {
-                    try {
-                        exit(status);
-                    } catch (thrown) {
-                        if (!(thrown instanceof ExitStatus)) {
-                            throw thrown;
-                        }
-                    }
-                },
-                reject: function(thrown) {
-                    if (!(thrown instanceof ExitStatus) && Module.varnoskHost.failed) {
-                        Module.varnoskHost.failed(thrown);
-                    }
-                },
-            };
+        if (got === 'resize') {
+          return -3;
         }
-        return Asyncify.handleSleep(function(wakeUp) {
-            got.then(function(value) { wakeUp(deliver(value)); }, function() { wakeUp(-1); });
-        });
-    },
+        if (!(got instanceof Uint8Array)) {
+          return -1;
+        }
+        HEAPU8.set(got.subarray(0, size), buffer);
+        return Math.min(got.length, size);
+      }
+    );
+  },
+
+  varnosk_host_columns: function () {
+    return Module.varnoskHost.columns ? Module.varnoskHost.columns() : 80;
+  },
+
+  varnosk_host_answers: function (question, questionSize, buffer, size) {
+    var answers = Module.varnoskHost.answers
+      ? Module.varnoskHost.answers(UTF8ToString(question, questionSize))
+      : [];
+    var text = answers
+      .map(function (answer) {
+        return answer + '\n';
+      })
+      .join('');
+    stringToUTF8(text, buffer, size);
+    return lengthBytesUTF8(text);
+  },
+
+  varnosk_host_line_read: function (text, size) {
+    if (Module.varnoskHost.lineRead) {
+      Module.varnoskHost.lineRead(UTF8ToString(text, size));
+    }
+  },
+
+  varnosk_host_keep: function (question, questionSize, answer, answerSize) {
+    if (Module.varnoskHost.keep) {
+      Module.varnoskHost.keep(UTF8ToString(question, questionSize), UTF8ToString(answer, answerSize));
+    }
+  },
 });

@@ -9,30 +9,6 @@
 
 namespace varnosk::platform {
 
-// ---- Shared libraries loaded at run time (the line editor's libedit): POSIX systems only ----
-
-/// The file that holds the shared library of that name and major version on this system
-/// ("edit", 2 is libedit.so.2 on Linux, libedit.2.dylib on macOS), for load_library and for a
-/// diagnostic that names what is missing.
-std::string library_file_name(const char* name, int major_version);
-
-/// Loads the shared library of that name and major version (library_file_name); null when it
-/// cannot be loaded. A loaded library stays loaded until the process ends.
-void* load_library(const char* name, int major_version);
-
-/// Why the last load_library or library_symbol failed, for a diagnostic.
-std::string library_error();
-
-/// The address of a symbol of a loaded library; null when it has none.
-void* library_symbol(void* library, const char* symbol);
-
-/// Finds a function of a loaded library as a typed pointer; false when it has none.
-template <class FunctionPointer>
-bool find_function(void* library, const char* symbol, FunctionPointer& entry) {
-    entry = reinterpret_cast<FunctionPointer>(library_symbol(library, symbol));
-    return entry != nullptr;
-}
-
 // ---- Descriptors ----
 
 inline constexpr int standard_input = 0;
@@ -76,6 +52,34 @@ bool silence_terminal_echo();
 
 /// Puts the kept settings back now and ends the guard.
 void restore_terminal_settings();
+
+// ---- Keys as they are typed (POSIX and the browser; the Windows console gives key events) ----
+
+/// Sets the guarded terminal to hand each key over as it is typed, without its echo or its own
+/// line editing (the break, quit and suspend keys still signal), and writes entering to the
+/// output descriptor. Until end_key_reading, leaving is written whenever the kept settings are
+/// put back (a stop, a signal that ends the run, the exit), and entering again when a stopped
+/// run is continued. False when the terminal cannot be set so.
+bool begin_key_reading(int output_descriptor, std::string_view entering, std::string_view leaving);
+
+/// Writes leaving and puts back the settings between lines: the kept ones, the echo off once
+/// silenced.
+void end_key_reading();
+
+/// What a wait for keys found.
+enum class KeyReading {
+    bytes,          ///< bytes from the terminal
+    resized,        ///< the terminal's size has changed
+    resize_coming,  ///< the terminal takes a new size once what is written now is shown
+    continued,  ///< the run was stopped (the suspend key) and continued: the screen was the shell's
+    ended,      ///< the end of input, or the terminal cannot be read
+};
+
+/// Waits for bytes from the guarded terminal, at most size of them; got is their count.
+KeyReading read_keys(char* buffer, std::size_t size, std::size_t& got);
+
+/// The width of the terminal on the descriptor, in columns; 80 when it is not known.
+int terminal_columns(int descriptor);
 
 // ---- Signals that end a run ----
 
@@ -125,29 +129,6 @@ bool replace_file(const std::string& path, std::string_view bytes);
 /// drive or a network share (Windows). Nothing without such a folder, and nothing in a browser,
 /// which keeps no files.
 std::optional<std::string> state_file_path(std::string_view name);
-
-// ---- The question asked next ----
-// The browser's page edits the line itself and keeps the earlier answers of each question: it
-// learns from the program which question the next line answers. Other systems have nobody to
-// tell (their line editor gets the question from the console), and do nothing.
-
-/// Tells the reader of the descriptor which question its next line answers.
-void announce_question(int descriptor, std::string_view question);
-
-// ---- What a pass found ----
-// The browser's page draws where in the sky a pass's altitude and azimuth point: it learns the
-// results of each pass from the program, field by field, never from the text on its terminal.
-// Other systems have nobody to tell, and do nothing.
-
-/// A pass begins (its first question is next) or has ended, by its last result or by a fault.
-enum class PassMark { begins, ends };
-
-/// Tells the reader of the descriptor that a pass begins or has ended.
-void announce_pass(int descriptor, PassMark mark);
-
-/// Tells the reader of the descriptor a result of the pass under way: its field's name (as the
-/// records name it) and its text, the digits printed or a name (the planet's, a fault's kind).
-void announce_result(int descriptor, std::string_view field, std::string_view text);
 
 // ---- The clock ----
 

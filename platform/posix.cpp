@@ -1,12 +1,14 @@
 // The platform layer on POSIX systems: Linux, the BSDs and macOS.
-#include <dlfcn.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -18,27 +20,6 @@
 #include "platform/platform.hpp"
 
 namespace varnosk::platform {
-
-std::string library_file_name(const char* name, int major_version) {
-#if defined(__APPLE__)
-    return "lib" + std::string(name) + "." + std::to_string(major_version) + ".dylib";
-#else
-    return "lib" + std::string(name) + ".so." + std::to_string(major_version);
-#endif
-}
-
-void* load_library(const char* name, int major_version) {
-    return ::dlopen(library_file_name(name, major_version).c_str(), RTLD_NOW | RTLD_LOCAL);
-}
-
-std::string library_error() {
-    const char* const text = ::dlerror();
-    return text == nullptr ? std::string("no error") : std::string(text);
-}
-
-void* library_symbol(void* library, const char* symbol) {
-    return ::dlsym(library, symbol);
-}
 
 namespace {
 
@@ -173,16 +154,45 @@ void remove_ending_signal_action(SignalAction action) {
 
 namespace {
 
-// The settings kept, and the terminal they are put back on while the guard is on (-1: off);
-// the signal handlers read both.
+// The settings kept, those between lines (the kept ones, their echo off once silenced), and the
+// terminal they are put back on while the guard is on (-1: off); the signal handlers read them.
 struct termios kept_settings {};
+struct termios between_settings {};
 int kept_descriptor = -1;
 volatile std::sig_atomic_t guarded_descriptor = -1;
 bool exit_hook_registered = false;
 
+// While keys are read one by one: the output that the bytes around it go to (-1: not reading).
+volatile std::sig_atomic_t key_output = -1;
+constexpr std::size_t most_mode_bytes = 32;
+std::array<char, most_mode_bytes> entering_bytes{};
+std::size_t entering_size = 0;
+std::array<char, most_mode_bytes> leaving_bytes{};
+std::size_t leaving_size = 0;
+
+// A resize and a continued stop, set by their handlers, and the pipe that wakes a wait for keys.
+volatile std::sig_atomic_t resized = 0;
+volatile std::sig_atomic_t continued = 0;
+std::array<int, 2> wake_pipe = {-1, -1};
+
+void wake() {
+    if (wake_pipe[1] >= 0) {
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t written = ::write(wake_pipe[1], &byte, 1);
+    }
+}
+
+void write_mode_bytes(const std::array<char, most_mode_bytes>& bytes, std::size_t size) {
+    const int output = key_output;
+    if (output >= 0) {
+        write_all(output, std::string_view(bytes.data(), size));
+    }
+}
+
 void put_back_kept_settings() {
     const int descriptor = guarded_descriptor;
     if (descriptor >= 0) {
+        write_mode_bytes(leaving_bytes, leaving_size);
         ::tcsetattr(descriptor, TCSANOW, &kept_settings);
     }
 }
@@ -190,6 +200,7 @@ void put_back_kept_settings() {
 void put_back_at_exit() {
     put_back_kept_settings();
     guarded_descriptor = -1;
+    key_output = -1;
 }
 
 // The suspend key (SIGTSTP): the shell gets the terminal as it was found, and when the run is
@@ -213,6 +224,20 @@ extern "C" void restore_and_stop(int signal_number) {
     if (known) {
         ::tcsetattr(descriptor, TCSANOW, &during);
     }
+    write_mode_bytes(entering_bytes, entering_size);
+    continued = 1;
+    wake();
+    errno = saved_errno;
+}
+
+// A change of the window's size (SIGWINCH).
+struct sigaction previous_resize_action {};
+bool resize_installed = false;
+
+extern "C" void note_resize(int /*signal_number*/) {
+    const int saved_errno = errno;
+    resized = 1;
+    wake();
     errno = saved_errno;
 }
 
@@ -222,6 +247,7 @@ bool keep_terminal_settings(int descriptor) {
     if (::tcgetattr(descriptor, &kept_settings) != 0) {
         return false;
     }
+    between_settings = kept_settings;
     kept_descriptor = descriptor;
     return true;
 }
@@ -236,6 +262,20 @@ void guard_terminal_settings() {
     if (::sigaction(SIGTSTP, nullptr, &found_stop) == 0 && found_stop.sa_handler == SIG_DFL) {
         stop_installed = ::sigaction(SIGTSTP, &suspend, &previous_stop_action) == 0;
     }
+    if (wake_pipe[0] < 0 && ::pipe(wake_pipe.data()) == 0) {
+        for (const int end : wake_pipe) {
+            ::fcntl(end, F_SETFD, FD_CLOEXEC);
+            ::fcntl(end, F_SETFL, ::fcntl(end, F_GETFL) | O_NONBLOCK);
+        }
+    }
+    struct sigaction resize {};
+    resize.sa_handler = note_resize;
+    sigemptyset(&resize.sa_mask);
+    resize.sa_flags = SA_RESTART;
+    struct sigaction found_resize {};
+    if (::sigaction(SIGWINCH, nullptr, &found_resize) == 0 && found_resize.sa_handler == SIG_DFL) {
+        resize_installed = ::sigaction(SIGWINCH, &resize, &previous_resize_action) == 0;
+    }
     install_ending_signal_action(put_back_kept_settings, true);
     if (!exit_hook_registered) {
         exit_hook_registered = std::atexit(put_back_at_exit) == 0;
@@ -249,17 +289,126 @@ bool silence_terminal_echo() {
     }
     struct termios quiet = kept_settings;
     quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
-    return ::tcsetattr(descriptor, TCSANOW, &quiet) == 0;
+    if (::tcsetattr(descriptor, TCSANOW, &quiet) != 0) {
+        return false;
+    }
+    between_settings = quiet;
+    return true;
 }
 
 void restore_terminal_settings() {
     put_back_kept_settings();
     guarded_descriptor = -1;
+    key_output = -1;
     if (stop_installed) {
         ::sigaction(SIGTSTP, &previous_stop_action, nullptr);
         stop_installed = false;
     }
+    if (resize_installed) {
+        ::sigaction(SIGWINCH, &previous_resize_action, nullptr);
+        resize_installed = false;
+    }
     remove_ending_signal_action(put_back_kept_settings);
+}
+
+// ---- Keys as they are typed ----
+
+namespace {
+
+void drain_wake_pipe() {
+    std::array<char, 64> bytes{};
+    while (wake_pipe[0] >= 0 && ::read(wake_pipe[0], bytes.data(), bytes.size()) > 0) {
+    }
+}
+
+}  // namespace
+
+bool begin_key_reading(int output_descriptor, std::string_view entering, std::string_view leaving) {
+    const int descriptor = guarded_descriptor;
+    if (descriptor < 0 || entering.size() > most_mode_bytes || leaving.size() > most_mode_bytes) {
+        return false;
+    }
+    // Key by key: no line mode, echo or other editing of the terminal's (Ctrl-V, Ctrl-O), no
+    // flow control (Ctrl-S, Ctrl-Q) and no change of the carriage return; the signals stay.
+    struct termios keys = kept_settings;
+    keys.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
+    keys.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP);
+    keys.c_cc[VMIN] = 1;
+    keys.c_cc[VTIME] = 0;
+    if (retrying([&] { return ::tcsetattr(descriptor, TCSANOW, &keys); }) != 0) {
+        return false;
+    }
+    std::copy(leaving.begin(), leaving.end(), leaving_bytes.begin());
+    leaving_size = leaving.size();
+    std::copy(entering.begin(), entering.end(), entering_bytes.begin());
+    entering_size = entering.size();
+    resized = 0;
+    continued = 0;
+    drain_wake_pipe();
+    key_output = output_descriptor;
+    write_mode_bytes(entering_bytes, entering_size);
+    return true;
+}
+
+void end_key_reading() {
+    write_mode_bytes(leaving_bytes, leaving_size);
+    key_output = -1;
+    const int descriptor = guarded_descriptor;
+    if (descriptor >= 0) {
+        ::tcsetattr(descriptor, TCSANOW, &between_settings);
+    }
+}
+
+KeyReading read_keys(char* buffer, std::size_t size, std::size_t& got) {
+    got = 0;
+    const int descriptor = guarded_descriptor;
+    while (descriptor >= 0) {
+        if (continued != 0) {
+            continued = 0;
+            drain_wake_pipe();
+            return KeyReading::continued;
+        }
+        if (resized != 0) {
+            resized = 0;
+            drain_wake_pipe();
+            return KeyReading::resized;
+        }
+        std::array<pollfd, 2> watched = {
+            pollfd{  descriptor, POLLIN, 0},
+            pollfd{wake_pipe[0], POLLIN, 0}
+        };
+        if (::poll(watched.data(), watched[1].fd >= 0 ? 2 : 1, -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return KeyReading::ended;
+        }
+        if (watched[1].revents != 0) {
+            drain_wake_pipe();
+            continue;
+        }
+        if (watched[0].revents == 0) {
+            continue;
+        }
+        const ssize_t read = ::read(descriptor, buffer, size);
+        if (read > 0) {
+            got = static_cast<std::size_t>(read);
+            return KeyReading::bytes;
+        }
+        if (read < 0 && (errno == EINTR || errno == EAGAIN)) {
+            continue;
+        }
+        return KeyReading::ended;  // the end of input (Ctrl-D is a key here), or a hang-up
+    }
+    return KeyReading::ended;
+}
+
+int terminal_columns(int descriptor) {
+    winsize size{};
+    if (::ioctl(descriptor, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
+        return size.ws_col;
+    }
+    return 80;
 }
 
 // ---- The history file ----
@@ -357,16 +506,6 @@ std::optional<std::string> state_file_path(std::string_view name) {
     }
     return std::nullopt;
 }
-
-// ---- The question asked next: the line editor has it from the console ----
-
-void announce_question(int /*descriptor*/, std::string_view /*question*/) {}
-
-// ---- What a pass found: nobody draws it ----
-
-void announce_pass(int /*descriptor*/, PassMark /*mark*/) {}
-
-void announce_result(int /*descriptor*/, std::string_view /*field*/, std::string_view /*text*/) {}
 
 LocalClock local_clock() {
     const std::time_t now = std::time(nullptr);

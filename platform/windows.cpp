@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/local_clock.hpp"
+#include "platform/console_cells.hpp"
 #include "platform/platform.hpp"
 
 namespace varnosk::platform {
@@ -100,6 +101,30 @@ void put_back_output_mode() {
     }
 }
 
+// The console as the line editor draws on it: each of its calls holds the lock, and a control
+// event that ends the run takes the lock and keeps it to the end, so that the main thread is
+// out of every console call while the run ends. The event wakes a wait for keys.
+CRITICAL_SECTION console_lock;
+const bool console_lock_made = [] {
+    ::InitializeCriticalSection(&console_lock);
+    return true;
+}();
+HANDLE wake_event = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+
+void hold_the_console() {
+    if (wake_event != nullptr) {
+        ::SetEvent(wake_event);
+    }
+    // A console call that the user holds up (a selection pauses the output) must not keep the
+    // run from ending: the lock is waited for a second at most.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (::TryEnterCriticalSection(&console_lock) != 0) {
+            return;
+        }
+        ::Sleep(10);
+    }
+}
+
 // Runs on a thread of its own that the system starts for the event. Ctrl-C stands for the break
 // key, Ctrl-Break for the quit key, closing the window, logging off and shutting down for
 // hang-up and termination. Returning FALSE passes the event on to the system's handler, which
@@ -107,6 +132,7 @@ void put_back_output_mode() {
 BOOL WINAPI run_ending_actions(DWORD event) {
     const bool quit = event == CTRL_BREAK_EVENT;
     ending = true;
+    hold_the_console();
     for (std::size_t set = ending_set_count; set-- > 0;) {
         if (ending_sets[set].action != nullptr && (!quit || ending_sets[set].with_quit)) {
             ending_sets[set].action();
@@ -317,6 +343,152 @@ void restore_terminal_settings() {
     remove_ending_signal_action(put_back_kept_settings);
 }
 
+// ---- Keys as they are typed: the console gives key events instead ----
+
+bool begin_key_reading(int /*output_descriptor*/, std::string_view /*entering*/,
+                       std::string_view /*leaving*/) {
+    return false;
+}
+
+void end_key_reading() {}
+
+KeyReading read_keys(char* /*buffer*/, std::size_t /*size*/, std::size_t& got) {
+    got = 0;
+    return KeyReading::ended;
+}
+
+int terminal_columns(int /*descriptor*/) {
+    return 80;
+}
+
+// ---- The console's key events and cells, for the line editor ----
+
+namespace {
+
+// Holds the console lock for one call.
+class ConsoleCall {
+  public:
+    ConsoleCall() { ::EnterCriticalSection(&console_lock); }
+    ~ConsoleCall() { ::LeaveCriticalSection(&console_lock); }
+    ConsoleCall(const ConsoleCall&) = delete;
+    ConsoleCall& operator=(const ConsoleCall&) = delete;
+};
+
+HANDLE console_input = INVALID_HANDLE_VALUE;
+HANDLE console_output = INVALID_HANDLE_VALUE;
+
+COORD coord(int column, int row) {
+    return {static_cast<SHORT>(column), static_cast<SHORT>(row)};
+}
+
+console::KeyName key_name_of(WORD code) {
+    switch (code) {
+        case VK_LEFT:
+            return console::KeyName::left;
+        case VK_RIGHT:
+            return console::KeyName::right;
+        case VK_UP:
+            return console::KeyName::up;
+        case VK_DOWN:
+            return console::KeyName::down;
+        case VK_HOME:
+            return console::KeyName::home;
+        case VK_END:
+            return console::KeyName::end;
+        case VK_DELETE:
+            return console::KeyName::delete_key;
+        case VK_BACK:
+            return console::KeyName::backspace;
+        case VK_RETURN:
+            return console::KeyName::enter;
+        case VK_ESCAPE:
+            return console::KeyName::escape;
+        default:
+            return console::KeyName::other;
+    }
+}
+
+}  // namespace
+
+bool console::open() {
+    console_input = handle_of(standard_input);
+    console_output = handle_of(standard_output);
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    return is_console(console_input) && wake_event != nullptr &&
+           ::GetConsoleScreenBufferInfo(console_output, &info) != 0;
+}
+
+bool console::read_key_events(std::vector<KeyEvent>& events) {
+    const HANDLE waited[] = {console_input, wake_event};
+    const DWORD woken = ::WaitForMultipleObjects(2, waited, FALSE, INFINITE);
+    if (ending || woken == WAIT_OBJECT_0 + 1) {
+        ::Sleep(INFINITE);  // a control event's handler ends the run
+    }
+    if (woken != WAIT_OBJECT_0) {
+        return false;
+    }
+    INPUT_RECORD records[128];
+    DWORD got = 0;
+    {
+        const ConsoleCall call;
+        if (::ReadConsoleInputW(console_input, records, 128, &got) == 0) {
+            return false;
+        }
+    }
+    for (DWORD i = 0; i < got; ++i) {
+        // A change of the window's size is met at the next drawing, which reads the width.
+        if (records[i].EventType != KEY_EVENT) {
+            continue;
+        }
+        const KEY_EVENT_RECORD& record = records[i].Event.KeyEvent;
+        const DWORD state = record.dwControlKeyState;
+        KeyEvent event;
+        event.name = key_name_of(record.wVirtualKeyCode);
+        event.unit = static_cast<char16_t>(record.uChar.UnicodeChar);
+        event.down = record.bKeyDown != 0;
+        event.alt_key = record.wVirtualKeyCode == VK_MENU;
+        event.control = (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0;
+        event.alt = (state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0;
+        event.repeat = record.wRepeatCount > 1 ? record.wRepeatCount : 1;
+        events.push_back(event);
+    }
+    return true;
+}
+
+bool console::screen(Screen& screen) {
+    const ConsoleCall call;
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (::GetConsoleScreenBufferInfo(console_output, &info) == 0) {
+        return false;
+    }
+    screen = {info.dwSize.X > 0 ? info.dwSize.X : 1, info.dwSize.Y > 0 ? info.dwSize.Y : 1,
+              info.dwCursorPosition.X, info.dwCursorPosition.Y};
+    return true;
+}
+
+void console::set_cursor(int column, int row) {
+    const ConsoleCall call;
+    ::SetConsoleCursorPosition(console_output, coord(column, row));
+}
+
+void console::write(std::u16string_view text) {
+    const ConsoleCall call;
+    DWORD written = 0;
+    ::WriteConsoleW(console_output, reinterpret_cast<const wchar_t*>(text.data()),
+                    static_cast<DWORD>(text.size()), &written, nullptr);
+}
+
+void console::blank(int column, int row, int count) {
+    const ConsoleCall call;
+    DWORD written = 0;
+    ::FillConsoleOutputCharacterW(console_output, L' ', static_cast<DWORD>(count),
+                                  coord(column, row), &written);
+}
+
+void console::raise_break() {
+    ::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+}
+
 // ---- The history file ----
 
 int open_shared_file(const std::string& path, bool create) {
@@ -468,16 +640,6 @@ std::optional<std::string> state_file_path(std::string_view name) {
     }
     return std::nullopt;
 }
-
-// ---- The question asked next: the line editor learns it from the console layer ----
-
-void announce_question(int /*descriptor*/, std::string_view /*question*/) {}
-
-// ---- What a pass found: nobody draws it ----
-
-void announce_pass(int /*descriptor*/, PassMark /*mark*/) {}
-
-void announce_result(int /*descriptor*/, std::string_view /*field*/, std::string_view /*text*/) {}
 
 LocalClock local_clock() {
     const std::time_t now = std::time(nullptr);

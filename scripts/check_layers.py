@@ -10,10 +10,10 @@ above the program (tests/, bench/, fuzz/, tools/) are above every layer. The sta
 other libraries' headers (mpfr.h, histedit.h) are below them all. A layer's folder that does not
 exist is skipped.
 
-A port is platform/<system>.cpp and editing/line_editor_<system>.cpp. Those files, and the rest
-of platform/, alone include an operating system's headers (unistd.h, windows.h, sys/..., ...) or
-test the macros that name a system (_WIN32, __EMSCRIPTEN__, __linux__, ...): everywhere else the
-program calls the system through platform/platform.hpp.
+A port is platform/<system>.cpp and editing/line_editor_<system>.cpp (the line editor's front
+end). platform/ alone includes an operating system's headers (unistd.h, windows.h, sys/..., ...)
+or tests the macros that name a system (_WIN32, __EMSCRIPTEN__, __linux__, ...): everywhere else,
+the line editors' front ends too, the program calls the system through platform/.
 """
 
 import pathlib
@@ -127,20 +127,13 @@ def is_system_header(name):
     return name.lower() in SYSTEM_HEADERS_FOLDED
 
 
-def port_files(root):
-    """The files that may name the operating system: platform/ and each system's line editor."""
-    systems = sorted(path.stem for path in (root / "platform").glob("*.cpp"))
-    return systems, {root / "editing" / f"line_editor_{system}.cpp" for system in systems}
-
-
 def system_uses(root):
-    systems, editors = port_files(root)
     for layer in RANK:
         folder = root / layer
         if layer == "platform" or not folder.is_dir():
             continue
         for source in sorted(folder.rglob("*")):
-            if source.suffix not in SOURCE_SUFFIXES or not source.is_file() or source in editors:
+            if source.suffix not in SOURCE_SUFFIXES or not source.is_file():
                 continue
             lines = source.read_text(encoding="utf-8", errors="replace").splitlines()
             for number, line in enumerate(lines, 1):
@@ -149,11 +142,9 @@ def system_uses(root):
                 headers += HAS_INCLUDE.findall(line)
                 for header in headers:
                     if is_system_header(header):
-                        yield (f"{where}: includes the system's {header} (only platform/ and "
-                               f"editing/line_editor_{{{','.join(systems)}}}.cpp may)")
+                        yield f"{where}: includes the system's {header} (only platform/ may)"
                 for macro in SYSTEM_MACRO.findall(line):
-                    yield (f"{where}: names the system's macro {macro} (only platform/ and "
-                           f"editing/line_editor_{{{','.join(systems)}}}.cpp may)")
+                    yield f"{where}: names the system's macro {macro} (only platform/ may)"
 
 
 def main():

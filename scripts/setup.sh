@@ -35,7 +35,7 @@ usage() {
 }
 
 # What the program alone needs; a build of a preset with the tests needs the rest too.
-program_packages=(cmake g++ make libmpfr-dev libgmp-dev libedit-dev)
+program_packages=(cmake g++ make libmpfr-dev libgmp-dev)
 test_packages=("${program_packages[@]}" pkg-config python3 googletest libgtest-dev libvterm-dev
     python3-ephem)
 # What the terminal pictures are drawn with.
@@ -44,7 +44,7 @@ picture_packages=(python3 python3-pyte python3-pil fonts-dejavu-core)
 web_packages=(emscripten nodejs mandoc chromium "${picture_packages[@]}" m4 dpkg-dev
     firefox-esr webkit2gtk-driver xvfb xauth)
 # The libraries that a cross build to a Debian architecture takes from that architecture.
-cross_target_libraries=(libmpfr-dev libgmp-dev libgtest-dev libedit2)
+cross_target_libraries=(libmpfr-dev libgmp-dev libgtest-dev)
 
 log=$root/build/logs/setup.log
 mkdir -p "$(dirname "$log")"

@@ -59,7 +59,7 @@ add_custom_command(
 # source: neither tool writes a time or a path); the sources in web/site stay as they are, the
 # unit tests import them. The manifest and the icons go as they are in web/site.
 set(varnosk_page_modules
-  main.js line_editor.js answer_store.js terminal_host.js transcript.js theme.js scaling.js
+  main.js answer_store.js terminal_host.js transcript.js theme.js scaling.js
   settings.js answer_bar.js now.js sky_picture.js
   answer_text.js pass_results.js touch_scroll.js loading.js
   tonight_panel.js tonight_chart.js)

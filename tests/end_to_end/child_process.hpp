@@ -103,6 +103,8 @@ class PtyProcess {
     [[nodiscard]] char interrupt_character() const;
     /// The terminal's settings now, as the program left them.
     [[nodiscard]] termios terminal_settings() const;
+    /// Gives the terminal a new size, which signals the program (SIGWINCH).
+    void resize(int rows, int columns);
     /// Turns the terminal's suspend character off, so that Ctrl-Z reaches the program.
     void disable_suspend_character();
 

@@ -104,6 +104,12 @@ bool wait_for_editor(TerminalSession& session) {
         session, [&] { return (session.process().terminal_settings().c_lflag & ICANON) == 0; });
 }
 
+// Answers up to the day question and waits for the editor to read its keys.
+bool at_the_day_question(TerminalSession& session, std::deque<std::string>& again) {
+    return session.answer_until(standard_replies("1"), again, day_prompt, 1, dialogue_timeout) &&
+           wait_for_editor(session);
+}
+
 // The terminal as the shell had it: its own echo and line mode.
 ::testing::AssertionResult settings_restored(const PtyProcess& process) {
     const termios settings = process.terminal_settings();
@@ -230,9 +236,7 @@ TEST(LineEditing, LeftBackspaceAndADigitChangeWhatIsRead) {
     const ScopedVariable history("VARNOSK_HISTORY", "");
     TerminalSession session;
     std::deque<std::string> again;
-    ASSERT_TRUE(
-        session.answer_until(standard_replies("1"), again, day_prompt, 1, dialogue_timeout));
-    ASSERT_TRUE(wait_for_editor(session));
+    ASSERT_TRUE(at_the_day_question(session, again));
     // 15, back over the 5, rub out the 1, put a 2 in its place: 25.
     session.process().type("15" + std::string(left) + std::string(backspace) + "2\n");
     ASSERT_TRUE(
@@ -287,9 +291,7 @@ TEST(LineEditing, BreakKeyWhileEditingRestoresTheTerminalAndEndsByTheSignal) {
     const ScopedVariable history("VARNOSK_HISTORY", "");
     TerminalSession session;
     std::deque<std::string> again;
-    ASSERT_TRUE(
-        session.answer_until(standard_replies("1"), again, day_prompt, 1, dialogue_timeout));
-    ASSERT_TRUE(wait_for_editor(session));
+    ASSERT_TRUE(at_the_day_question(session, again));
     session.process().type("1");
     const std::size_t before_signal = session.received().size();
     session.process().type(std::string(1, session.process().interrupt_character()));
@@ -297,8 +299,46 @@ TEST(LineEditing, BreakKeyWhileEditingRestoresTheTerminalAndEndsByTheSignal) {
     ASSERT_TRUE(ending) << "the program did not end";
     EXPECT_TRUE(ending->killed_by(SIGINT)) << ending->describe();
     EXPECT_NE(session.received().find("\x1b[0m", before_signal), std::string::npos);
+    // Bracketed paste, on while the line was read, is off again for the shell.
+    EXPECT_NE(session.received().find("\x1b[?2004l", before_signal), std::string::npos);
     EXPECT_EQ(session.screen().pen_foreground(), Colour::terminal_default());
     EXPECT_TRUE(settings_restored(session.process()));
+}
+
+// The run here leads its own session, so its process group is orphaned and the kernel does not
+// stop it: the suspend key's handler gives the terminal back and takes it again at once, as
+// after fg, and the line is drawn again at the start of the cursor's row.
+TEST(LineEditing, TheSuspendKeyGivesTheTerminalBackAndContinuingDrawsTheLineAgain) {
+    const ScopedVariable history("VARNOSK_HISTORY", "");
+    TerminalSession session;
+    std::deque<std::string> again;
+    ASSERT_TRUE(at_the_day_question(session, again));
+    session.process().type("1" + std::string(left));
+    VirtualTerminal& screen = session.screen();
+    const std::optional<int> prompt = screen.find_line(day_prompt);
+    ASSERT_TRUE(prompt);
+    const int row = *prompt + 1 - screen.first_screen_line();
+    ASSERT_TRUE(wait_until(session, [&] {
+        return screen.line_text(*prompt + 1) == "1" && screen.cursor() == std::pair{row, 0};
+    }));
+    const std::size_t before_stop = session.received().size();
+    session.process().type("\x1a");  // the terminal's suspend key
+    // Bracketed paste off for the shell, then on again, and the line drawn anew from the
+    // row's start.
+    ASSERT_TRUE(wait_until(session, [&] {
+        const std::size_t off = session.received().find("\x1b[?2004l", before_stop);
+        return off != std::string::npos &&
+               session.received().find("\x1b[?2004h\r\x1b[K1", off) != std::string::npos;
+    })) << ::testing::PrintToString(session.received().substr(before_stop));
+    EXPECT_TRUE(wait_for_editor(session));
+    EXPECT_TRUE(wait_until(session, [&] {
+        return screen.line_text(*prompt + 1) == "1" && screen.cursor() == std::pair{row, 0};
+    })) << screen.dump();
+    session.process().type("5\n");  // 51, 36 days after the 15th
+    ASSERT_TRUE(
+        session.answer_until(standard_replies("1"), again, again_prompt, 1, dialogue_timeout));
+    EXPECT_TRUE(screen.find_line("     2450650.50")) << screen.dump();
+    end_run(session);
 }
 
 TEST(AnswerHistory, ASecondRunRecallsTheFirstRunsAnswersFromItsPrivateFile) {

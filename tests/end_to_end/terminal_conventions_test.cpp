@@ -40,7 +40,15 @@ TEST_P(TerminalConventions, EscapesAsTheEnvironmentAllows) {
     ASSERT_TRUE(ending) << "the program did not end";
     EXPECT_TRUE(ending->exited_with(0)) << ending->describe();
 
-    const std::string& received = session.received();
+    // The line editor turns the terminal's bracketed paste on while it reads a line: a mode of
+    // the terminal, which NO_COLOR leaves alone.
+    std::string received = session.received();
+    for (const std::string_view mode : {"\x1b[?2004h", "\x1b[?2004l"}) {
+        for (std::size_t at = received.find(mode); at != std::string::npos;
+             at = received.find(mode, at)) {
+            received.erase(at, mode.size());
+        }
+    }
     // The terminal turns each line feed into a line end of its own.
     EXPECT_NE(received.find("VARNOSK 2.0\r"), std::string::npos) << received;
     EXPECT_NE(received.find("      -34.323643\r"), std::string::npos) << received;

@@ -125,6 +125,24 @@ std::string VirtualTerminal::dump() const {
     return all;
 }
 
+std::u32string VirtualTerminal::row_characters(int row) const {
+    std::u32string characters;
+    for (int column = 0; column < columns_; ++column) {
+        VTermScreenCell cell{};
+        vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
+        characters += cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]);
+        column += cell.width > 1 ? cell.width - 1 : 0;
+    }
+    characters.erase(characters.find_last_not_of(U' ') + 1);
+    return characters;
+}
+
+void VirtualTerminal::resize(int rows, int columns) {
+    rows_ = rows;
+    columns_ = columns;
+    vterm_set_size(terminal_, rows, columns);
+}
+
 Colour VirtualTerminal::pen_foreground() const {
     VTermValue value{};
     vterm_state_get_penattr(state_, VTERM_ATTR_FOREGROUND, &value);

@@ -65,6 +65,12 @@ class VirtualTerminal {
 
     /// The pen: the foreground that the next character written would get.
     [[nodiscard]] Colour pen_foreground() const;
+    /// The characters of a screen's row as they stand in its cells, the second cell of a wide
+    /// character left out, trailing blanks removed.
+    [[nodiscard]] std::u32string row_characters(int row) const;
+    /// A new size, as a window resized: the rows stay where they are, cut or widened.
+    void resize(int rows, int columns);
+
     /// The cursor's row and column on the screen, from 0.
     [[nodiscard]] std::pair<int, int> cursor() const;
 

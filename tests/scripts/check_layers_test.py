@@ -58,8 +58,9 @@ class CheckLayers(unittest.TestCase):
             ("editing/answer_history.cpp", "#if defined(_WIN32)\n#endif", "_WIN32"),
             ("numeric/faults.hpp", "#ifdef __EMSCRIPTEN__\n#endif", "__EMSCRIPTEN__"),
             ("planets/heliocentric.cpp", "#if __linux__ || __APPLE__\n#endif", "__linux__"),
-            # an editor file of no system that platform/ has
-            ("editing/line_editor_amiga.cpp", "#include <termios.h>", "termios.h"),
+            # a port's line editor reaches its system through platform/ too
+            ("editing/line_editor_posix.cpp", "#include <termios.h>", "termios.h"),
+            ("editing/line_editor_windows.cpp", "#ifdef _WIN32\n#endif", "_WIN32"),
         ]
         for relative, text, named in cases:
             with self.subTest(relative=relative, text=text):
@@ -75,10 +76,10 @@ class CheckLayers(unittest.TestCase):
                 else:
                     original.write_text(kept, encoding="utf-8")
 
-    def test_the_ports_may_name_the_system(self):
+    def test_the_platform_layer_may_name_the_system(self):
         self.plant("platform/posix.cpp", "#include <unistd.h>\n#if defined(__linux__)\n#endif")
-        self.plant("editing/line_editor_windows.cpp", "#include <windows.h>\n#ifdef _WIN32\n#endif")
-        self.plant("editing/line_editor_browser.cpp", "#include <emscripten.h>")
+        self.plant("platform/windows.cpp", "#include <windows.h>\n#ifdef _WIN32\n#endif")
+        self.plant("platform/browser.cpp", "#include <emscripten.h>")
         status, output = self.check()
         self.assertEqual(status, 0, output)
 

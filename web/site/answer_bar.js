@@ -3,7 +3,7 @@
 // field that the phone's keyboard types into, so that the browser does composition, dictation
 // and paste, and Enter hands the whole line to the run in the characters that the program reads
 // (answer_text.js), once it holds none that would stop the run's reading.
-import { EarlierAnswers } from './line_editor.js';
+import { EarlierAnswers } from './answer_store.js';
 import { nowAnswers } from './now.js';
 import { characterName, plainAnswer, unreadable } from './answer_text.js';
 

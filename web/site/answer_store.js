@@ -40,6 +40,30 @@ function added(answers, question, line, limit) {
   return true;
 }
 
+// Steps through the earlier answers to a question, oldest first, and back to the line that was
+// being typed, as Up and Down do; the page's answer field steps through them the same way.
+export class EarlierAnswers {
+  constructor(earlier) {
+    this.list = [...earlier];
+    this.at = this.list.length; // the answer shown; the length: the line being typed
+    this.draft = '';
+  }
+
+  // The line to show one step earlier (-1) or later (1) than the one shown, or null past
+  // either end.
+  step(step, shown) {
+    const next = this.at + step;
+    if (next < 0 || next > this.list.length) {
+      return null;
+    }
+    if (this.at === this.list.length) {
+      this.draft = shown;
+    }
+    this.at = next;
+    return next === this.list.length ? this.draft : this.list[next];
+  }
+}
+
 export class AnswerStore {
   // storage: a Storage (localStorage), or null where the browser refuses one; limit: the
   // answers kept per question; refused(): told once when the answers cannot be kept.

@@ -1,98 +1,94 @@
 // The host of a run in the terminal (the calls that platform/browser.cpp makes): the program
-// writes to the terminal, and each read takes the keys typed, edited by the line editor up to
-// the end of a line. Keys typed while the program computes wait in the queue, and so do the
-// whole lines of the page's answer field.
-import { LineEditor } from './line_editor.js';
-
-// A line of the answer field: its text, or a function that gives it for the question it answers.
-const wholeText = (whole, question) => (typeof whole === 'function' ? whole(question) : whole);
+// writes to the terminal and edits each line itself from the terminal's keys, which wait here
+// while it computes. The answer field's whole lines join them as bracketed pastes, each ended by
+// Enter; the earlier answers are the store's.
+const PASTE_BEGIN = '\x1b[200~';
+const PASTE_END = '\x1b[201~';
 
 // asked(question): told of each question the program asks, and of '' when none is.
 export function terminalHost({ terminal, store, page, asked = () => {} }) {
   const encoder = new TextEncoder();
-  let queue = []; // typed and not yet taken by a read: { keys } or { whole } (a line)
+  // Keys typed and not yet taken by the program: bytes, or a line of the answer field to make
+  // for the question that takes it (a function of the question).
+  let queue = [];
   let question = ''; // the question that the next line answers, as the program named it
-  let pendingBytes = null; // the rest of a line longer than the program's read
-  let reading = null; // { resolve, size } while the program waits for a line
+  let reading = null; // { resolve, size } while the program waits for keys
+  let lineOpen = false; // the program reads the keys of a line
   let interrupted = false;
-  let editor = null; // the line being edited
-  let resizing = null; // { columns, rows } while the line is off the screen for a resize
+  let resize = null; // { columns, rows, told } a new size that waits for the line to be off
+  let columnsAhead = null; // the width taken, until the terminal has it
 
-  // The line that the queue ends, or null while the queue runs out first.
-  function lineFromQueue() {
-    while (queue.length > 0) {
-      const [first] = queue;
-      if (first.whole !== undefined) {
-        queue.shift();
-        return editor.whole(wholeText(first.whole, question));
-      }
-      const { line, rest } = editor.take(first.keys);
-      if (rest === '') {
-        queue.shift();
-      } else {
-        first.keys = rest;
-      }
-      if (line !== null) {
-        return line;
-      }
+  function add(item) {
+    if (typeof item !== 'function' && item.length === 0) {
+      return; // no keys: never taken for the end of input
     }
-    return null;
+    queue.push(item);
+    serve();
   }
 
-  // Gives the program what it waits for: the break key, the end of input, or bytes of a line.
+  const lineKeys = (text) => encoder.encode(`${PASTE_BEGIN}${text}${PASTE_END}\r`);
+
+  // The bytes from the queue's start, at most size of them: a line made for its question only
+  // when it comes first, so that the question is the one being read.
+  function take(size) {
+    if (typeof queue[0] === 'function') {
+      queue[0] = lineKeys(queue[0](question));
+    }
+    const parts = [];
+    let count = 0;
+    while (queue.length > 0 && typeof queue[0] !== 'function' && count < size) {
+      const part = queue[0].subarray(0, size - count);
+      parts.push(part);
+      count += part.length;
+      if (part.length === queue[0].length) {
+        queue.shift();
+      } else {
+        queue[0] = queue[0].subarray(part.length);
+      }
+    }
+    const bytes = new Uint8Array(count);
+    parts.reduce((at, part) => {
+      bytes.set(part, at);
+      return at + part.length;
+    }, 0);
+    return bytes;
+  }
+
+  // Gives the program what it waits for: the break key, a resize, or keys.
   function serve() {
-    if (!reading || resizing) {
+    if (!reading) {
       return;
     }
-    let answer = null;
-    if (interrupted) {
+    let answer;
+    if (interrupted && queue.length === 0) {
+      // Shown where the program has drawn the keys it took before it: at its wait.
+      terminal.write('^C');
       answer = 'interrupt';
-    } else if (pendingBytes) {
-      answer = pendingBytes.subarray(0, reading.size);
-      pendingBytes = pendingBytes.length > reading.size ? pendingBytes.subarray(reading.size) : null;
+    } else if (resize && !resize.told) {
+      resize.told = true; // the program takes the line off, then asks for the width
+      answer = 'resize';
+    } else if (queue.length > 0) {
+      answer = take(reading.size);
     } else {
-      if (!editor) {
-        editor = new LineEditor({
-          columns: terminal.cols,
-          startColumn: terminal.buffer.active.cursorX % terminal.cols,
-          earlier: store.earlier(question),
-          write: (text) => terminal.write(text),
-        });
-      }
-      const line = lineFromQueue();
-      if (line === null) {
-        return; // the line goes on: wait for more keys
-      }
-      editor = null;
-      if (line === '') {
-        answer = new Uint8Array(0);
-      } else {
-        store.remember(question, line.slice(0, -1));
-        page.lines?.push(line.slice(0, -1));
-        const bytes = encoder.encode(line);
-        answer = bytes.subarray(0, reading.size);
-        pendingBytes = bytes.length > reading.size ? bytes.subarray(reading.size) : null;
-        page.lineSentAt = performance.now();
-      }
+      return;
     }
     const { resolve } = reading;
     reading = null;
     resolve(answer);
   }
 
-  function nextLine(size) {
+  // The terminal takes the new size once it has shown what was written before it.
+  function takeSize({ columns, rows }) {
+    columnsAhead = columns;
+    terminal.write('', () => {
+      terminal.resize(columns, rows);
+      columnsAhead = null;
+    });
+  }
+
+  function nextKeys(size) {
     return new Promise((resolve) => {
-      if (page.lineSentAt !== undefined) {
-        const answered = performance.now();
-        const sent = page.lineSentAt;
-        page.lineSentAt = undefined;
-        // When the terminal has taken in all of the answer too.
-        terminal.write('', () =>
-          page.timings.push({ program: answered - sent, shown: performance.now() - sent })
-        );
-      }
-      // The line's start column is known once the terminal has taken in all that was written
-      // before it.
+      // The program waits once the terminal has taken in all that it wrote.
       terminal.write('', () => {
         reading = { resolve, size };
         serve();
@@ -117,68 +113,106 @@ export function terminalHost({ terminal, store, page, asked = () => {} }) {
       question = text;
       asked(text);
     },
-    // The module calls read once more as it resumes after a wait (Asyncify enters the call
-    // again on its way back into the program) and drops what that call returns. The wait for a
-    // line therefore begins only when the module waits on it (then): the repeated call starts
-    // none, and so takes no line from the keys typed ahead.
-    read: (descriptor, size) => ({
-      then: (onLine, onFailure) => nextLine(size).then(onLine, onFailure),
+    // The module calls keys once more as it resumes after a wait (Asyncify enters the call
+    // again on its way back into the program) and drops what that call returns. The wait
+    // therefore begins only when the module waits on it (then): the repeated call takes no
+    // keys typed ahead.
+    keys: (size) => ({
+      then: (onKeys, onFailure) => nextKeys(size).then(onKeys, onFailure),
     }),
-  };
-
-  const add = (item) => {
-    queue.push(item);
-    serve();
+    // Without the program's editor (it does not read from here otherwise): the keys as typed.
+    read: (descriptor, size) => ({
+      then: (onKeys, onFailure) => nextKeys(size).then(onKeys, onFailure),
+    }),
+    keyReading: (on) => {
+      lineOpen = on;
+      if (on && page.lineSentAt !== undefined) {
+        const answered = performance.now();
+        const sent = page.lineSentAt;
+        page.lineSentAt = undefined;
+        // When the terminal has taken in all of the answer too.
+        terminal.write('', () =>
+          page.timings.push({ program: answered - sent, shown: performance.now() - sent })
+        );
+      }
+      if (!on && resize) {
+        takeSize(resize);
+        resize = null;
+      }
+    },
+    lineRead: (text) => {
+      page.lines?.push(text);
+      page.lineSentAt = performance.now();
+    },
+    columns: () => {
+      if (resize?.told) {
+        takeSize(resize);
+        resize = null;
+      }
+      return columnsAhead ?? terminal.cols;
+    },
+    answers: (asked) => store.earlier(asked),
+    keep: (asked, answer) => store.remember(asked, answer),
   };
 
   return {
     host,
-    // Whether the program waits for a line with nothing typed ahead.
-    waiting: () => reading !== null && queue.length === 0 && editor !== null && !resizing,
+    // Whether the program waits for a line's keys with nothing typed ahead.
+    waiting: () => reading !== null && lineOpen && queue.length === 0 && !resize,
     question: () => question,
     started() {
       interrupted = false;
       question = '';
       asked('');
     },
-    typed: (keys) => add({ keys }),
+    typed: (keys) => add(encoder.encode(keys)),
     // A whole line, as the answer field hands it in (or a function of the question that takes
-    // it, giving the line): echoed, then taken as it stands.
-    line: (text) => add({ whole: text }),
-    // The terminal's new size. A line being typed is taken off the screen first and drawn again
-    // at the cursor once the terminal has its new size (a turn of the phone, a keyboard
-    // opened), so that no part of it is lost in the rewrap; keys typed meanwhile wait.
+    // it, giving the line): typed as it stands, then Enter.
+    line: (text) => add(typeof text === 'function' ? text : lineKeys(text)),
+    // The terminal's new size. A line being typed is taken off the screen by the program first
+    // and drawn again once the terminal has its new size (a turn of the phone, a keyboard
+    // opened), so that no part of it is lost in the rewrap.
     resize(columns, rows) {
-      if (columns === terminal.cols && rows === terminal.rows && !resizing) {
+      if (resize) {
+        Object.assign(resize, { columns, rows });
         return;
       }
-      if (resizing) {
-        resizing = { columns, rows };
+      if (columns === terminal.cols && rows === terminal.rows && columnsAhead === null) {
         return;
       }
-      resizing = { columns, rows };
-      editor?.hide();
-      terminal.write('', () => {
-        terminal.resize(resizing.columns, resizing.rows);
-        resizing = null;
-        editor?.show({ columns: terminal.cols, startColumn: terminal.buffer.active.cursorX });
-        serve();
-      });
+      if (!lineOpen) {
+        takeSize({ columns, rows });
+        return;
+      }
+      resize = { columns, rows, told: false };
+      serve();
     },
-    // As a terminal's break key: what was typed ahead is dropped, and the run ends at once if
-    // it waits for input, else at its next read.
+    // As a terminal's break key: the keys of the line typed so far reach the program first (a
+    // terminal's program would have read them as they came), the lines typed ahead after them
+    // are dropped, and the run ends at its next wait for keys.
     breakKey() {
-      queue = [];
-      pendingBytes = null;
+      const kept = [];
+      for (const item of queue) {
+        if (typeof item === 'function') {
+          break; // a whole line of the answer field
+        }
+        const end = item.findIndex((byte) => byte === 13 || byte === 10);
+        if (end < 0) {
+          kept.push(item);
+          continue;
+        }
+        kept.push(item.subarray(0, end));
+        break;
+      }
+      queue = kept;
       interrupted = true;
-      terminal.write('^C');
       serve();
     },
     ended() {
-      editor = null;
       reading = null;
+      lineOpen = false;
+      resize = null;
       queue = [];
-      pendingBytes = null;
       question = '';
       asked('');
     },

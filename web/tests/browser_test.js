@@ -18,6 +18,7 @@ const {
   startServer, startTrap, launch, scratchSite, rebuildScratch, nativeDialogues, readScreen,
   runTests, waitInPage,
 } = require('./harness');
+const { pageCases, stepKeys, storeAnswers, typeKeys, lineShown, QUESTIONS } = require('./line_cases');
 
 const [engine, siteDir, referenceDir, nativeProgram] = process.argv.slice(2);
 const chromium = engine === 'chromium';
@@ -303,6 +304,38 @@ const tests = {
       window.varnoskPage.lines.join('|') === '22 0|-5' && window.varnoskPage.waiting(),
     'the lines typed after the end to answer the next run\'s questions');
     await screenShows(page, /enter year/, 'the lines typed after the end were not taken');
+  },
+
+  // Every key case of tests/editing/line_cases.txt at the page's terminal, typed as xterm.js
+  // sends the keys: the line and the cursor on the screen as the line model leaves them.
+  async line_cases(page, origin) {
+    for (const sample of pageCases()) {
+      // Loaded whole (the service worker's fetches done) before the answers are set for the
+      // page to load again.
+      await page.goto(`${origin}/index.html`);
+      await waitingForLine(page);
+      await page.evaluate(storeAnswers, sample.answers);
+      await page.reload();
+      await waitingForLine(page);
+      let question = 0;
+      for (const step of sample.steps) {
+        const where = `"${sample.name}", the step ending at line ${step.sourceLine}`;
+        question += step.next ? 1 : 0;
+        await page.evaluate(typeKeys, stepKeys(step));
+        if (step.ending === 'end') {
+          await waitFor(page, () => !window.varnoskPage.running && window.varnoskPage.lastStatus === 0,
+            `${where}: the end of the input`);
+          break;
+        }
+        try {
+          await waitFor(page, lineShown, where, QUESTIONS[question], step.then.text, step.then.cursor,
+            step.ending);
+        } catch (error) {
+          throw new Error(`${error.message}; expected "${step.then.text}" (cursor ${step.then.cursor})` +
+            `:\n${await screenText(page)}`);
+        }
+      }
+    }
   },
 
   async pasted_script(page, origin) {

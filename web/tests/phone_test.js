@@ -321,6 +321,7 @@ async function puppeteerTests(origin) {
       await waiting(page);
       const day = `15.${'0'.repeat(60)}`; // longer than the narrow width
       await page.keyboard.type(day);
+      await waiting(page); // the program has drawn every key typed
       const before = await page.evaluate(logicalLines);
       for (const size of [{ width: 390, height: 844 }, { width: 844, height: 195 },
         { width: 1000, height: 800 }]) {
