@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "app/dialogue.hpp"
-#include "numeric/faults.hpp"
 #include "platform/platform.hpp"
 
 namespace varnosk::app {
@@ -45,14 +44,6 @@ int run_to_exit_status(state::DialogueState& state, const console::InputSource& 
             report(write_failure_text(failure.stream(), failure.error_number()));
         }
         return exit_stream_failure;
-    } catch (const numeric::MissingLibrary& missing) {
-        // What the run printed before goes out first, then why it ends there.
-        try {
-            console::active_console().device().flush();
-        } catch (const console::WriteFailure&) {
-        }
-        report("varnosk: " + std::string(missing.what()) + "\n");
-        return exit_missing_library;
     }
     if (const int error = input.read_error(); error != 0) {
         report(read_failure_text(error));

@@ -13,7 +13,6 @@ namespace varnosk::app {
 constexpr int exit_success = 0;
 constexpr int exit_stream_failure = 1;
 constexpr int exit_wrong_argument = 2;
-constexpr int exit_missing_library = 1;
 
 /// "varnosk: cannot write to standard output: No space left on device", with its line end.
 std::string write_failure_text(console::Stream stream, int error_number);

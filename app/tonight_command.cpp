@@ -274,10 +274,6 @@ int run_tonight(const std::vector<std::string_view>& arguments) {
         static_cast<void>(
             platform::write_all(platform::standard_error, "varnosk: " + fault.report() + "\n"));
         return exit_stream_failure;
-    } catch (const numeric::MissingLibrary& missing) {
-        static_cast<void>(platform::write_all(platform::standard_error,
-                                              std::string("varnosk: ") + missing.what() + "\n"));
-        return exit_missing_library;
     }
     if (options.format != TonightFormat::table) {
         const std::string text = options.format == TonightFormat::json ? tonight::night_json(night)

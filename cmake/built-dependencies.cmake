@@ -1,6 +1,6 @@
-# GMP and MPFR (and GoogleTest, where tests are built) for a target that Debian has no libraries
-# for, built from Debian's sources by scripts/setup.sh into build/deps/<target>-gmp<v>-mpfr<v>,
-# unless VARNOSK_DEPS_PREFIX names their folder already. Configuring only looks: it builds and
+# GoogleTest for a target that Debian has no libraries for (Windows), built from Debian's sources
+# by scripts/setup.sh into build/deps/<target>-googletest<v>, unless VARNOSK_DEPS_PREFIX names
+# its folder already. Configuring only looks: it builds and
 # installs nothing, and names the set-up command when the folder is not there.
 # Included by a toolchain file, which then calls varnosk_built_dependencies(TARGET STAGE).
 cmake_path(GET CMAKE_CURRENT_LIST_DIR PARENT_PATH varnosk_source_dir)
@@ -20,19 +20,19 @@ endmacro()
 macro(varnosk_built_dependencies target stage)
   if(NOT VARNOSK_DEPS_PREFIX)
     # scripts/deps.sh writes .complete last and keeps one folder per target.
-    file(GLOB varnosk_deps_stamps ${varnosk_source_dir}/build/deps/${target}-gmp*/.complete)
+    file(GLOB varnosk_deps_stamps ${varnosk_source_dir}/build/deps/${target}-googletest*/.complete)
     if(NOT varnosk_deps_stamps)
-      varnosk_setup_needed("GMP and MPFR for ${target} are not built: run scripts/setup.sh ${stage}")
+      varnosk_setup_needed("GoogleTest for ${target} is not built: run scripts/setup.sh ${stage}")
     endif()
     list(SORT varnosk_deps_stamps)
     list(GET varnosk_deps_stamps -1 varnosk_deps_stamp)
     cmake_path(GET varnosk_deps_stamp PARENT_PATH VARNOSK_DEPS_PREFIX)
     set(VARNOSK_DEPS_PREFIX ${VARNOSK_DEPS_PREFIX} CACHE PATH
-        "GMP, MPFR and GoogleTest for ${target}")
+        "GoogleTest for ${target}")
   endif()
   # The checks' own small projects read the toolchain file again: they take the folder as it is.
   list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES VARNOSK_DEPS_PREFIX)
-  # Their headers are system headers, as Debian's are on a native build: the warnings of the
+  # Its headers are system headers, as Debian's are on a native build: the warnings of the
   # project's own code are not theirs (nor those of their macros expanded in it).
   string(APPEND CMAKE_C_FLAGS_INIT " -isystem ${VARNOSK_DEPS_PREFIX}/include")
   string(APPEND CMAKE_CXX_FLAGS_INIT " -isystem ${VARNOSK_DEPS_PREFIX}/include")

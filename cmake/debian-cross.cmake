@@ -22,7 +22,7 @@ if(EXISTS ${varnosk_unpacked_root}/usr/include)
   string(APPEND CMAKE_CXX_FLAGS_INIT
          " -isystem ${varnosk_unpacked_root}/usr/include/${varnosk_target_triplet}"
          " -isystem ${varnosk_unpacked_root}/usr/include")
-  # The link takes MPFR and GMP by name (-lmpfr, the Debian package's shared library).
+  # The link takes the unpacked libraries by name (-lgtest, the C library).
   foreach(varnosk_directory usr/lib/${varnosk_target_triplet} lib/${varnosk_target_triplet})
     string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT " -L${varnosk_unpacked_root}/${varnosk_directory}"
            " -Wl,-rpath-link,${varnosk_unpacked_root}/${varnosk_directory}")
@@ -31,8 +31,8 @@ if(EXISTS ${varnosk_unpacked_root}/usr/include)
       ${varnosk_unpacked_root}/usr/lib/${varnosk_target_triplet}:${varnosk_unpacked_root}/lib/${varnosk_target_triplet})
 endif()
 
-if(NOT EXISTS /usr/include/${varnosk_target_triplet}/gmp.h
-   AND NOT EXISTS ${varnosk_unpacked_root}/usr/include/${varnosk_target_triplet}/gmp.h)
+if(NOT EXISTS /usr/lib/${varnosk_target_triplet}/libgtest.a
+   AND NOT EXISTS ${varnosk_unpacked_root}/usr/lib/${varnosk_target_triplet}/libgtest.a)
   varnosk_setup_needed("the ${varnosk_debian_architecture} libraries are not installed: "
                        "run scripts/setup.sh ${varnosk_setup_stage}")
 endif()

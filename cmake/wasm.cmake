@@ -1,6 +1,5 @@
 # Cross-build for WebAssembly with Debian's emscripten (its own platform file does the rest); the
-# transcripts run under node. There is no x87 there: the soft backend, on GMP and MPFR built by
-# scripts/setup.sh web (see built-dependencies.cmake).
+# transcripts run under node. There is no x87 there: the soft backend, which needs no library.
 cmake_path(GET CMAKE_CURRENT_LIST_DIR PARENT_PATH varnosk_source_dir)
 include(${CMAKE_CURRENT_LIST_DIR}/built-dependencies.cmake)
 
@@ -20,12 +19,10 @@ include(/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
 set(CMAKE_CXX_FLAGS_INIT -fexceptions)
 # The exit status reaches node only when the runtime exits with main; memory grows as needed.
 # Standard input is read through the host calls of platform/browser.cpp
-# (platform/browser_library.js): in the page a read waits for a line, through Asyncify, which is
-# kept out of MPFR and GMP (instrumented, they run about twice as slowly, and never wait).
+# (platform/browser_library.js): in the page a read waits for a line, through Asyncify.
 # Under node, the streams of the process are the host (platform/browser_node_host.js).
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-fexceptions -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1 \
 -sASYNCIFY -sASYNCIFY_IMPORTS=varnosk_host_read,varnosk_host_keys \
--sASYNCIFY_REMOVE=mpfr_*,__gmp* \
 --js-library ${varnosk_source_dir}/platform/browser_library.js \
 --pre-js ${varnosk_source_dir}/platform/browser_node_host.js")
 # Optimised links run emscripten's JavaScript optimiser, which needs node's acorn (Debian keeps
@@ -33,6 +30,3 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-fexceptions -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GR
 set(CMAKE_CXX_LINKER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
 set(CMAKE_C_LINKER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
 set(ENV{NODE_PATH} /usr/share/nodejs)
-
-varnosk_built_dependencies(wasm web)
-list(APPEND CMAKE_FIND_ROOT_PATH ${VARNOSK_DEPS_PREFIX})

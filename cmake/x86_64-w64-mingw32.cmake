@@ -1,6 +1,6 @@
 # Cross-build for 64-bit Windows with Debian's mingw-w64 compilers; the tests run under wine
 # (scripts/wine_run.sh). long double is the x87 extended format there, so the x87 backend applies.
-# GMP, MPFR and GoogleTest are built by scripts/setup.sh windows (see built-dependencies.cmake).
+# GoogleTest is built by scripts/setup.sh windows (see built-dependencies.cmake).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 # The posix-thread variants: the default win32-thread ones have no std::mutex or std::thread.

@@ -31,12 +31,4 @@ class ArithmeticFault : public std::runtime_error {
 
 [[noreturn]] void raise_fault(FaultKind kind);
 
-/// Thrown when a value needs a shared library that cannot be loaded. No value can be given
-/// without it and a wrong one must not be printed: the run ends, reporting what() on standard
-/// error, with status 1. (No step of the numeric model loads a library now.)
-class MissingLibrary : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
-
 }  // namespace varnosk::numeric

@@ -1,5 +1,5 @@
-// A 64-bit MPFR number in the x87 80-bit layout. Only MPFR's accessor macros are used, so this
-// needs none of its functions: the exact fallback may have loaded MPFR at run time.
+// A 64-bit MPFR number in the x87 80-bit layout, for the judges of the tests and the benchmarks.
+// Only MPFR's accessor macros are used.
 #pragma once
 
 #include <gmp.h>

@@ -42,7 +42,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # A cross build's package is of the target's Debian architecture (the toolchain file names it);
 # dpkg-shlibdeps reads the architecture from the executable and takes the dependencies from the
-# shlibs and symbols files of the target's multiarch libraries (libc6:arm64, libmpfr6:arm64).
+# shlibs and symbols files of the target's multiarch libraries (libc6:arm64).
 if(varnosk_debian_architecture)
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${varnosk_debian_architecture})
 endif()

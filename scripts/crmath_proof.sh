@@ -11,7 +11,9 @@
 # compares on VARNOSK_CRMATH_THREADS threads (default: every core). VARNOSK_PROOF_TOOLCHAIN
 # names a CMake toolchain file for a cross build with the soft backend, whose comparison runs
 # under the toolchain's emulator, on one thread unless VARNOSK_CRMATH_THREADS says otherwise
-# (Debian 12's qemu-arm 7.2 crashes when a dynamically linked armhf program starts a thread).
+# (Debian 12's qemu-arm 7.2 crashes when a dynamically linked armhf program starts a thread);
+# it needs the target's MPFR and GMP (libmpfr-dev:arm64 and the like, which scripts/setup.sh
+# does not install).
 # Exits 1 on any difference.
 set -euo pipefail
 # shellcheck source=scripts/common.sh
@@ -24,7 +26,8 @@ configure=(-DCMAKE_BUILD_TYPE=Release)
 emulator=
 if [ -n "${VARNOSK_PROOF_TOOLCHAIN:-}" ]; then
     toolchain=$(realpath "$VARNOSK_PROOF_TOOLCHAIN")
-    configure+=(-DCMAKE_TOOLCHAIN_FILE="$toolchain" -DVARNOSK_EXTENDED=soft)
+    configure+=(-DCMAKE_TOOLCHAIN_FILE="$toolchain" -DVARNOSK_EXTENDED=soft
+        -DVARNOSK_MPFR_JUDGE=ON)
     # The emulator that the toolchain file names for the build's tests.
     query=$(mktemp --suffix=.cmake)
     trap 'rm -f "$query"' EXIT

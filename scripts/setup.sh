@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Every change to the machine that the build and the tests need, in one place: Debian packages,
-# foreign architectures, deb-src entries, the libraries of a cross target unpacked where
-# multiarch cannot install them, the npm packages of the page, and GMP and MPFR built from
-# Debian's sources for Windows and the browser. Nothing else in the project installs anything;
+# foreign architectures, the libraries of a cross target unpacked where multiarch cannot install
+# them, the npm packages of the page, and GoogleTest built from Debian's sources for Windows.
+# Nothing else in the project installs anything;
 # CMake only looks, and names this command when something is missing.
 #
 #   scripts/setup.sh [STAGE...]
@@ -35,16 +35,17 @@ usage() {
 }
 
 # What the program alone needs; a build of a preset with the tests needs the rest too.
-program_packages=(cmake g++ make libmpfr-dev libgmp-dev)
-test_packages=("${program_packages[@]}" pkg-config python3 googletest libgtest-dev libvterm-dev
-    python3-ephem)
+program_packages=(cmake g++ make)
+test_packages=("${program_packages[@]}" libmpfr-dev libgmp-dev pkg-config python3 googletest
+    libgtest-dev libvterm-dev python3-ephem)
 # What the terminal pictures are drawn with.
 picture_packages=(python3 python3-pyte python3-pil fonts-dejavu-core)
 # The browser build, its page and the page's tests in the three engines (WebKitGTK under Xvfb).
-web_packages=(emscripten nodejs mandoc chromium "${picture_packages[@]}" m4 dpkg-dev
+web_packages=(emscripten nodejs mandoc chromium "${picture_packages[@]}"
     firefox-esr webkit2gtk-driver xvfb xauth)
-# The libraries that a cross build to a Debian architecture takes from that architecture.
-cross_target_libraries=(libmpfr-dev libgmp-dev libgtest-dev)
+# The libraries that a cross build to a Debian architecture takes from that architecture (MPFR,
+# the tests' judge, is the native build's alone).
+cross_target_libraries=(libgtest-dev)
 
 log=$root/build/logs/setup.log
 mkdir -p "$(dirname "$log")"
@@ -188,55 +189,10 @@ ensure_cross_build() {
     ensure_target_libraries "$1" "$triplet" "${cross_target_libraries[@]}"
 }
 
-has_source() { apt-cache showsrc --only-source "$1" 2>/dev/null | grep -q '^Version:'; }
-
-# apt-get source needs the archive's source indexes: when none are configured, add deb-src twins
-# of the distribution's own deb entries (the same archives, suites and keys).
-ensure_source_index() {
-    has_source gmp && return 0
-    apt_update
-    has_source gmp && return 0
-    local begun=$SECONDS
-    local codename file
-    codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
-    local stanzas=/etc/apt/sources.list.d/varnosk-deb-src.sources
-    local lines=/etc/apt/sources.list.d/varnosk-deb-src.list
-    for file in /etc/apt/sources.list.d/*.sources; do
-        if [ ! -e "$file" ] || [ "$file" = "$stanzas" ]; then continue; fi
-        # Stanzas are separated by blank lines; keep the deb ones that name this release.
-        awk -v codename="$codename" '
-            function flush() {
-                if (stanza ~ /\nTypes:[^\n]*deb/ && stanza ~ ("\nSuites:[^\n]*" codename)) {
-                    sub(/\nTypes:[^\n]*/, "\nTypes: deb-src", stanza)
-                    print substr(stanza, 2) "\n"
-                }
-                stanza = ""
-            }
-            /^[[:space:]]*$/ { flush(); next }
-            /^#/ { next }
-            { stanza = stanza "\n" $0 }
-            END { flush() }' "$file"
-    done | as_root tee "$stanzas" >/dev/null
-    for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-        if [ ! -e "$file" ] || [ "$file" = "$lines" ]; then continue; fi
-        sed -n "s/^deb \(.* $codename\([-][^ ]*\)\{0,1\} .*\)/deb-src \1/p" "$file"
-    done | as_root tee "$lines" >/dev/null
-    [ -s "$stanzas" ] || as_root rm -f "$stanzas"
-    [ -s "$lines" ] || as_root rm -f "$lines"
-    apt_updated=false
-    apt_update
-    if ! has_source gmp; then
-        echo "setup: no source package for gmp, even with deb-src entries" >&2
-        exit 1
-    fi
-    report "$begun" "deb-src entries for $codename added to /etc/apt/sources.list.d"
-}
-
-# GMP and MPFR (and, for a target with tests, GoogleTest) built for a target that Debian has no
-# libraries for, by scripts/deps.sh into build/deps/.
+# GoogleTest built for Windows, which Debian has no libraries for, by scripts/deps.sh into
+# build/deps/.
 ensure_built_libraries() {
     local target=$1
-    ensure_source_index
     local begun=$SECONDS
     local prefix said
     said=$(mktemp)
@@ -249,8 +205,8 @@ ensure_built_libraries() {
     fi
     cat "$said" >>"$log"
     # deps.sh says "built" only when it had to build.
-    if grep -q "^built the libraries for $target" "$said"; then
-        report "$begun" "GMP and MPFR built for $target into ${prefix#"$root"/}"
+    if grep -q "^built GoogleTest for $target" "$said"; then
+        report "$begun" "GoogleTest built for $target into ${prefix#"$root"/}"
     fi
     rm -f "$said"
 }
@@ -285,7 +241,7 @@ stage() {
         ;;
     fuzz) ensure_packages "${test_packages[@]}" clang libclang-rt-14-dev ;;
     windows)
-        ensure_packages "${test_packages[@]}" g++-mingw-w64-x86-64 m4 dpkg-dev zip unzip \
+        ensure_packages "${test_packages[@]}" g++-mingw-w64-x86-64 zip unzip \
             groff-base bsdextrautils
         # Without its recommendations: wine recommends its 32-bit loader, which apt would take
         # from a foreign architecture of the machine (armhf here, for the cross builds) with
@@ -298,7 +254,6 @@ stage() {
         # Debian's nodejs leaves npm to a package of its own; other builds of node carry it.
         command -v npm >/dev/null || ensure_packages npm
         ensure_npm_packages
-        ensure_built_libraries wasm
         ;;
     run) ensure_packages "${program_packages[@]}" ;;
     bench) ensure_packages "${program_packages[@]}" python3 libbenchmark-dev valgrind ;;

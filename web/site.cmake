@@ -30,13 +30,6 @@ find_program(VARNOSK_MANDOC mandoc REQUIRED)
 # The versions that the licence page names.
 file(READ ${varnosk_xterm}/package.json varnosk_xterm_package)
 string(JSON XTERM_VERSION GET "${varnosk_xterm_package}" version)
-file(STRINGS ${VARNOSK_MPFR_INCLUDE_DIR}/mpfr.h varnosk_mpfr_line
-     REGEX "^#define MPFR_VERSION_STRING ")
-string(REGEX REPLACE ".*\"(.*)\".*" "\\1" MPFR_VERSION "${varnosk_mpfr_line}")
-file(STRINGS ${VARNOSK_MPFR_INCLUDE_DIR}/gmp.h varnosk_gmp_lines
-     REGEX "^#define __GNU_MP_VERSION(_MINOR|_PATCHLEVEL)? ")
-string(REGEX REPLACE "[^;]* ([0-9]+);[^;]* ([0-9]+);[^;]* ([0-9]+)" "\\1.\\2.\\3" GMP_VERSION
-       "${varnosk_gmp_lines}")
 
 set(varnosk_site_pages ${CMAKE_CURRENT_BINARY_DIR}/site-pages)
 configure_file(${varnosk_web}/site/index.html.in ${varnosk_site_pages}/index.html @ONLY)
@@ -112,10 +105,6 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E copy ${varnosk_xterm}/LICENSE ${VARNOSK_SITE_DIR}/licences/xterm.txt
   COMMAND ${CMAKE_COMMAND} -E copy /usr/share/doc/emscripten/copyright
           ${VARNOSK_SITE_DIR}/licences/emscripten.txt
-  COMMAND ${CMAKE_COMMAND} -E copy /usr/share/common-licenses/LGPL-3
-          ${VARNOSK_SITE_DIR}/licences/LGPL-3.txt
-  COMMAND ${CMAKE_COMMAND} -E copy /usr/share/common-licenses/GPL-3
-          ${VARNOSK_SITE_DIR}/licences/GPL-3.txt
   # Last: it lists every other file and names its cache by their content.
   COMMAND ${CMAKE_COMMAND} -DSITE_DIR=${VARNOSK_SITE_DIR}
           -DTEMPLATE=${varnosk_web}/site/service_worker.js.in -DNODE=${VARNOSK_NODE}

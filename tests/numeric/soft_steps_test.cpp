@@ -11,10 +11,11 @@
 #include "support/soft_steps_check.hpp"
 
 #if VARNOSK_HAVE_X87
-#include <mpfr.h>
-
 #include <cstdlib>
 #include <random>
+#endif
+#if VARNOSK_HAVE_X87 && VARNOSK_TEST_HAVE_MPFR
+#include <mpfr.h>
 #endif
 
 namespace {
@@ -146,6 +147,7 @@ TEST(SoftSteps, HardPlacesMatchTheHardware) {
     EXPECT_EQ(failures, 0);
 }
 
+#if VARNOSK_TEST_HAVE_MPFR
 // The decimal read against strtold on decimals of 18 to 40 digits a tiny step from a midpoint
 // between two extended values (MPFR writes the midpoint's digits, cut and raised by one in the
 // last digit), from the subnormals to the largest values.
@@ -184,6 +186,8 @@ TEST(SoftSteps, DecimalReadMatchesStrtoldNearMidpoints) {
     mpfr_clear(midpoint);
     EXPECT_EQ(failures, 0);
 }
+
+#endif  // VARNOSK_TEST_HAVE_MPFR
 
 #endif
 

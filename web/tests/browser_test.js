@@ -592,7 +592,7 @@ const tests = {
       await offline.keyboard.press('Enter');
       await runEnded(offline, 0);
       for (const [file, pattern] of [['varnosk.1.html', /VARNOSK|varnosk/], ['licences.html', /icence/],
-        ['licences/GPL-3.txt', /GNU GENERAL PUBLIC LICENSE/]]) {
+        ['licences/varnosk.txt', /Permission is hereby granted/]]) {
         await offline.goto(`${scratchOrigin}/${file}`);
         const text = await offline.evaluate(() => document.body.innerText);
         if (!pattern.test(text)) {
