@@ -15,8 +15,8 @@
 #include <ctime>
 #include <string>
 
-#include "platform/local_clock.hpp"
 #include "platform/console_cells.hpp"
+#include "platform/local_clock.hpp"
 #include "platform/platform.hpp"
 
 namespace varnosk::platform {
