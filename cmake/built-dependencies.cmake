@@ -18,7 +18,9 @@ macro(varnosk_setup_needed)
 endmacro()
 
 macro(varnosk_built_dependencies target stage)
-  if(NOT VARNOSK_DEPS_PREFIX)
+  # A folder that a build cache names but that is gone (an older recipe's, which deps.sh removes
+  # when it builds anew) is looked for again.
+  if(NOT VARNOSK_DEPS_PREFIX OR NOT EXISTS "${VARNOSK_DEPS_PREFIX}")
     # scripts/deps.sh writes .complete last and keeps one folder per target.
     file(GLOB varnosk_deps_stamps ${varnosk_source_dir}/build/deps/${target}-googletest*/.complete)
     if(NOT varnosk_deps_stamps)
@@ -27,8 +29,7 @@ macro(varnosk_built_dependencies target stage)
     list(SORT varnosk_deps_stamps)
     list(GET varnosk_deps_stamps -1 varnosk_deps_stamp)
     cmake_path(GET varnosk_deps_stamp PARENT_PATH VARNOSK_DEPS_PREFIX)
-    set(VARNOSK_DEPS_PREFIX ${VARNOSK_DEPS_PREFIX} CACHE PATH
-        "GoogleTest for ${target}")
+    set(VARNOSK_DEPS_PREFIX ${VARNOSK_DEPS_PREFIX} CACHE PATH "GoogleTest for ${target}" FORCE)
   endif()
   # The checks' own small projects read the toolchain file again: they take the folder as it is.
   list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES VARNOSK_DEPS_PREFIX)
