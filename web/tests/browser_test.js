@@ -236,6 +236,7 @@ const tests = {
     await page.evaluate(() => window.localStorage.clear());
     await page.reload();
     await typeAnswers(page, ['21 30', '-5']);
+    await waitingForLine(page); // the program has taken (and filed) the last answer
     await page.reload(); // the answers stay in the browser's storage
     await typeAnswers(page, ['7 15']);
     await waitingForLine(page);

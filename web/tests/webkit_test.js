@@ -126,6 +126,7 @@ const tests = {
     await driver.executeScript('window.localStorage.clear()');
     await driver.navigate().refresh();
     await typeAnswers(driver, ['21 30', '-5']);
+    await waiting(driver); // the program has taken (and filed) the last answer
     await driver.navigate().refresh();
     await typeAnswers(driver, ['7 15']);
     await waiting(driver);
