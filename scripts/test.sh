@@ -35,18 +35,15 @@ set -euo pipefail
 # shellcheck source=scripts/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-default_stages=(layers lint release soft aarch64 armhf s390x sanitizers package fuzz windows web
-    dist)
-known_stages=("${default_stages[@]}")
 if [ "${1:-}" = --list-stages ]; then
-    printf '%s\n' "${known_stages[@]}"
+    printf '%s\n' "${test_stages[@]}"
     exit 0
 fi
 stages=("$@")
-[ ${#stages[@]} -eq 0 ] && stages=("${default_stages[@]}")
+[ ${#stages[@]} -eq 0 ] && stages=("${test_stages[@]}")
 for stage in "${stages[@]}"; do
-    if [[ " ${known_stages[*]} " != *" $stage "* ]]; then
-        echo "no stage '$stage'; the stages: ${known_stages[*]}" >&2
+    if [[ " ${test_stages[*]} " != *" $stage "* ]]; then
+        echo "no stage '$stage'; the stages: ${test_stages[*]}" >&2
         exit 2
     fi
 done
