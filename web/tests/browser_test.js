@@ -16,7 +16,7 @@ const fs = require('fs');
 const path = require('path');
 const {
   startServer, startTrap, launch, scratchSite, rebuildScratch, nativeDialogues, readScreen,
-  runTests, waitInPage,
+  runTests, waitInPage, updateServiceWorker,
 } = require('./harness');
 
 const [engine, siteDir, referenceDir, nativeProgram] = process.argv.slice(2);
@@ -557,10 +557,10 @@ const tests = {
       rebuildScratch(folder, 'second');
       scratch = await startServer(folder, scratch.port);
       await offline.goto(`${scratchOrigin}/index.html`);
-      await waitFor(offline, async () => {
-        const names = await caches.keys();
-        return names.length === 1 && names[0].endsWith('second');
-      }, 'the new build\'s cache to replace the old one');
+      const names = await offline.evaluate(updateServiceWorker);
+      if (names.length !== 1 || !names[0].endsWith('second')) {
+        throw new Error(`the new build's cache did not replace the old one: ${names}`);
+      }
       await offline.reload();
       const mark = await offline.$eval('main', (main) => main.dataset.build || '');
       if (mark !== 'second') {

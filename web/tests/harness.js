@@ -240,6 +240,41 @@ async function waitInPage(page, condition, what, ms, ...args) {
   }
 }
 
+// Brings the page's service worker up to the build that the server has now, by what the worker
+// does rather than by a deadline: an update asked of its registration (a browser's own check
+// after a navigation comes when it will: Chromium's waits a second and again after each request
+// the worker serves), then the new worker followed through its states until it is activated,
+// when its activation has removed the older caches. Runs in the page (puppeteer's evaluate,
+// selenium's executeAsyncScript); resolves with the caches' names, rejects when the update
+// cannot be fetched or the new worker fails to install.
+async function updateServiceWorker() {
+  const registration = await navigator.serviceWorker.getRegistration();
+  let found = null;
+  registration.addEventListener('updatefound', () => {
+    found = registration.installing;
+  });
+  // Settles once the script is fetched and, when it changed, its install has begun; an update
+  // that the browser began itself is joined.
+  await registration.update();
+  const active = registration.active;
+  const worker = found || registration.installing || registration.waiting ||
+    (active && active.state !== 'activated' ? active : null);
+  if (worker) {
+    await new Promise((resolve, reject) => {
+      const follow = () => {
+        if (worker.state === 'activated') {
+          resolve();
+        } else if (worker.state === 'redundant') {
+          reject(new Error('the new service worker did not install'));
+        }
+      };
+      worker.addEventListener('statechange', follow);
+      follow();
+    });
+  }
+  return caches.keys();
+}
+
 // Runs the tests in turn, those that VARNOSK_BROWSER_TESTS names when it names some (a comma
 // between names), each said as "ok" or "FAIL" after the label; returns the names that failed.
 // run(name, test) runs one test.
@@ -265,5 +300,5 @@ async function runTests(label, tests, run) {
 
 module.exports = {
   startServer, startTrap, launch, startWebKit, scratchSite, rebuildScratch, nativeDialogues,
-  readScreen, runTests, poll, waitInPage,
+  readScreen, runTests, poll, waitInPage, updateServiceWorker,
 };

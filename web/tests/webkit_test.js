@@ -14,7 +14,7 @@ const path = require('path');
 const { By, Key } = require('selenium-webdriver');
 const {
   startServer, startTrap, startWebKit, scratchSite, rebuildScratch, nativeDialogues, readScreen,
-  runTests, poll,
+  runTests, poll, updateServiceWorker,
 } = require('./harness');
 
 const [siteDir, referenceDir, nativeProgram] = process.argv.slice(2);
@@ -256,17 +256,10 @@ const tests = {
       rebuildScratch(folder, 'second');
       scratch = await startServer(folder, scratch.port);
       await driver.get(`${scratch.origin}/index.html`);
-      const deadline = Date.now() + STEP_MS;
-      for (;;) {
-        const names = await driver.executeAsyncScript('const done = arguments[arguments.length - 1];' +
-          'caches.keys().then(done, (e) => done([String(e)]));');
-        if (names.length === 1 && names[0].endsWith('second')) {
-          break;
-        }
-        if (Date.now() > deadline) {
-          throw new Error(`the new build's cache did not replace the old one: ${names}`);
-        }
-        await new Promise((resolve) => setTimeout(resolve, 50));
+      const names = await driver.executeAsyncScript('const done = arguments[arguments.length - 1];' +
+        `(${updateServiceWorker})().then(done, (e) => done([String(e)]));`);
+      if (names.length !== 1 || !names[0].endsWith('second')) {
+        throw new Error(`the new build's cache did not replace the old one: ${names}`);
       }
       await driver.navigate().refresh();
       const mark = await driver.executeScript('return document.querySelector("main").dataset.build || ""');
