@@ -273,7 +273,7 @@ ensure_npm_packages() {
 stage() {
     case $1 in
     layers) ensure_packages python3 ;;
-    lint) ensure_packages clang-format shellcheck python3 cmake ;;
+    lint) ensure_packages clang-format shellcheck python3 "${program_packages[@]}" ;;
     release | soft | sanitizers) ensure_packages "${test_packages[@]}" ;;
     aarch64) ensure_packages "${test_packages[@]}" && ensure_cross_build arm64 ;;
     armhf) ensure_packages "${test_packages[@]}" && ensure_cross_build armhf ;;

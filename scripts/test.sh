@@ -3,7 +3,8 @@
 #   layers      every include of the program points down its layers, and only the platform
 #               layer names the operating system (scripts/check_layers.py)
 #   lint        every C++ source as clang-format writes it, every script clean of shellcheck,
-#               every name in the documents in the tree (scripts/lint.sh, scripts/check_docs.py)
+#               the documents' lists as their sources make them and what they name in the tree
+#               (scripts/lint.sh, scripts/docs.py)
 #   release     a release build (the x87 backend), warnings as errors, every test through ctest
 #   soft        the same on the soft backend (MPFR), which other processors use
 #   aarch64     the aarch64 cross build, its tests under qemu-aarch64, among them generated
@@ -99,7 +100,7 @@ for stage in "${stages[@]}"; do
         extras+=("the layer check")
         ;;
     lint)
-        echo "== lint: clang-format, shellcheck and the names in the documents"
+        echo "== lint: clang-format, shellcheck and the documents"
         if ! report=$("$root/scripts/lint.sh" 2>&1); then
             echo "$report" >&2
             exit 1
