@@ -557,7 +557,7 @@ const tests = {
       rebuildScratch(folder, 'second');
       scratch = await startServer(folder, scratch.port);
       await offline.goto(`${scratchOrigin}/index.html`);
-      const names = await offline.evaluate(updateServiceWorker);
+      const names = await offline.evaluate(updateServiceWorker, 'second');
       if (names.length !== 1 || !names[0].endsWith('second')) {
         throw new Error(`the new build's cache did not replace the old one: ${names}`);
       }

@@ -240,37 +240,40 @@ async function waitInPage(page, condition, what, ms, ...args) {
   }
 }
 
-// Brings the page's service worker up to the build that the server has now, by what the worker
-// does rather than by a deadline: an update asked of its registration (a browser's own check
-// after a navigation comes when it will: Chromium's waits a second and again after each request
-// the worker serves), then the new worker followed through its states until it is activated,
-// when its activation has removed the older caches. Runs in the page (puppeteer's evaluate,
-// selenium's executeAsyncScript); resolves with the caches' names, rejects when the update
-// cannot be fetched or the new worker fails to install.
-async function updateServiceWorker() {
+// Brings the page's service worker up to the build that the server has now, whose cache's name
+// ends in mark, by what the worker does rather than by a deadline: an update asked of its
+// registration (a browser's own check after a navigation comes when it will: Chromium's waits a
+// second and again after each request the worker serves), then the new worker followed through
+// its states until it is activated, when its activation has removed the older caches. The
+// events are listened to before anything is asked: update()'s promise can settle before the
+// page hears of the new worker, and the browser's own check may have begun or ended first. Runs
+// in the page (puppeteer's evaluate, selenium's executeAsyncScript); resolves with the caches'
+// names, rejects when the update cannot be fetched or the new worker fails to install.
+async function updateServiceWorker(mark) {
   const registration = await navigator.serviceWorker.getRegistration();
-  let found = null;
-  registration.addEventListener('updatefound', () => {
-    found = registration.installing;
-  });
-  // Settles once the script is fetched and, when it changed, its install has begun; an update
-  // that the browser began itself is joined.
-  await registration.update();
-  const active = registration.active;
-  const worker = found || registration.installing || registration.waiting ||
-    (active && active.state !== 'activated' ? active : null);
-  if (worker) {
-    await new Promise((resolve, reject) => {
-      const follow = () => {
+  const activated = new Promise((resolve, reject) => {
+    const follow = (worker) => {
+      const seen = () => {
         if (worker.state === 'activated') {
           resolve();
         } else if (worker.state === 'redundant') {
           reject(new Error('the new service worker did not install'));
         }
       };
-      worker.addEventListener('statechange', follow);
-      follow();
-    });
+      worker.addEventListener('statechange', seen);
+      seen();
+    };
+    registration.addEventListener('updatefound', () => follow(registration.installing));
+    for (const worker of [registration.installing, registration.waiting, registration.active]) {
+      if (worker && worker.state !== 'activated') {
+        follow(worker);
+      }
+    }
+  });
+  const replaced = (names) => names.length === 1 && names[0].endsWith(mark);
+  if (!replaced(await caches.keys())) {
+    await registration.update();
+    await activated;
   }
   return caches.keys();
 }

@@ -257,7 +257,7 @@ const tests = {
       scratch = await startServer(folder, scratch.port);
       await driver.get(`${scratch.origin}/index.html`);
       const names = await driver.executeAsyncScript('const done = arguments[arguments.length - 1];' +
-        `(${updateServiceWorker})().then(done, (e) => done([String(e)]));`);
+        `(${updateServiceWorker})('second').then(done, (e) => done([String(e)]));`);
       if (names.length !== 1 || !names[0].endsWith('second')) {
         throw new Error(`the new build's cache did not replace the old one: ${names}`);
       }
