@@ -164,8 +164,11 @@ class Sources:
 
     def help(self):
         if self._help is None and self.program:
-            self._help = subprocess.run([self.program, "--help"], capture_output=True,
-                                        text=True, timeout=60, check=True).stdout
+            done = subprocess.run([self.program, "--help"], capture_output=True, text=True,
+                                  timeout=60)
+            if done.returncode != 0 or "\nOptions:\n" not in done.stdout:
+                raise SystemExit(f"docs: {self.program} --help gives no Options: {done.stderr}")
+            self._help = done.stdout
         return self._help
 
     def options(self):
