@@ -251,19 +251,25 @@ async function waitInPage(page, condition, what, ms, ...args) {
 // names, rejects when the update cannot be fetched or the new worker fails to install.
 async function updateServiceWorker(mark) {
   const registration = await navigator.serviceWorker.getRegistration();
+  // What was seen, for the failure's message should the new worker never be activated.
+  const seen = [];
   const activated = new Promise((resolve, reject) => {
     const follow = (worker) => {
-      const seen = () => {
+      const changed = () => {
+        seen.push(worker.state);
         if (worker.state === 'activated') {
           resolve();
         } else if (worker.state === 'redundant') {
-          reject(new Error('the new service worker did not install'));
+          reject(new Error(`the new service worker did not install (${seen.join(', ')})`));
         }
       };
-      worker.addEventListener('statechange', seen);
-      seen();
+      worker.addEventListener('statechange', changed);
+      changed();
     };
-    registration.addEventListener('updatefound', () => follow(registration.installing));
+    registration.addEventListener('updatefound', () => {
+      seen.push('updatefound');
+      follow(registration.installing);
+    });
     for (const worker of [registration.installing, registration.waiting, registration.active]) {
       if (worker && worker.state !== 'activated') {
         follow(worker);
@@ -273,7 +279,19 @@ async function updateServiceWorker(mark) {
   const replaced = (names) => names.length === 1 && names[0].endsWith(mark);
   if (!replaced(await caches.keys())) {
     await registration.update();
-    await activated;
+    seen.push('update checked');
+    // Not a poll: a bound on a wait for events, so that a worker that never gets there is
+    // reported with what it did, well before the driver's own time-out.
+    let bound;
+    await Promise.race([activated, new Promise((resolve, reject) => {
+      bound = setTimeout(async () => reject(new Error(
+        `the new service worker was not activated in 60 s: ${seen.join(', ') || 'nothing seen'}` +
+        `; installing ${registration.installing && registration.installing.state}, waiting ` +
+        `${registration.waiting && registration.waiting.state}, active ` +
+        `${registration.active && registration.active.state}; caches ${await caches.keys()}`)),
+      60000);
+    })]);
+    clearTimeout(bound);
   }
   return caches.keys();
 }

@@ -256,6 +256,8 @@ const tests = {
       rebuildScratch(folder, 'second');
       scratch = await startServer(folder, scratch.port);
       await driver.get(`${scratch.origin}/index.html`);
+      // The page's wait reports a worker stuck at 60 s: longer than WebDriver's 30 s for a script.
+      await driver.manage().setTimeouts({ script: 90000 });
       const names = await driver.executeAsyncScript('const done = arguments[arguments.length - 1];' +
         `(${updateServiceWorker})('second').then(done, (e) => done([String(e)]));`);
       if (names.length !== 1 || !names[0].endsWith('second')) {
