@@ -7,6 +7,7 @@
 const childProcess = require('child_process');
 const fs = require('fs');
 const http = require('http');
+const net = require('net');
 const os = require('os');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
@@ -38,6 +39,58 @@ function startServer(siteDir, port = 0) {
     });
     server.on('exit', () => reject(new Error('the server ended before it listened')));
   });
+}
+
+// A site that can go offline and come back on the same address, as a service worker's tests
+// need: a front on a free port of 127.0.0.1 that passes each connection to the site's server,
+// or, offline, resets it. The front holds its port the whole time, so that no other program
+// can take it in between (a server stopped and started again on the same port could lose it
+// to another test's server). Resolves with { origin, offline(), online(), stop }; the server
+// reads the folder afresh on each request, so a rebuilt site is served as it is.
+async function startSwitchableServer(siteDir) {
+  const site = await startServer(siteDir);
+  let connected = true;
+  const sockets = new Set();
+  const front = net.createServer((socket) => {
+    if (!connected) {
+      socket.resetAndDestroy();
+      return;
+    }
+    const upstream = net.connect(site.port, '127.0.0.1');
+    sockets.add(socket);
+    sockets.add(upstream);
+    for (const [from, to] of [[socket, upstream], [upstream, socket]]) {
+      from.pipe(to);
+      from.on('error', () => to.destroy());
+      from.on('close', () => {
+        sockets.delete(from);
+        to.destroy();
+      });
+    }
+  });
+  await new Promise((resolve) => front.listen(0, '127.0.0.1', resolve));
+  const port = front.address().port;
+  return {
+    origin: `http://127.0.0.1:${port}`,
+    // Offline: the connections open are cut, and every new one is reset.
+    offline: () => {
+      connected = false;
+      for (const socket of sockets) {
+        socket.destroy();
+      }
+    },
+    online: () => {
+      connected = true;
+    },
+    stop: async () => {
+      connected = false;
+      for (const socket of sockets) {
+        socket.destroy();
+      }
+      await new Promise((resolve) => front.close(resolve));
+      await site.stop();
+    },
+  };
 }
 
 // A proxy on 127.0.0.1 that takes every request a browser sends for another host and refuses
@@ -320,6 +373,6 @@ async function runTests(label, tests, run) {
 }
 
 module.exports = {
-  startServer, startTrap, launch, startWebKit, scratchSite, rebuildScratch, nativeDialogues,
-  readScreen, runTests, poll, waitInPage, updateServiceWorker,
+  startServer, startSwitchableServer, startTrap, launch, startWebKit, scratchSite, rebuildScratch,
+  nativeDialogues, readScreen, runTests, poll, waitInPage, updateServiceWorker,
 };

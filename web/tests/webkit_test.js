@@ -13,8 +13,8 @@ const fs = require('fs');
 const path = require('path');
 const { By, Key } = require('selenium-webdriver');
 const {
-  startServer, startTrap, startWebKit, scratchSite, rebuildScratch, nativeDialogues, readScreen,
-  runTests, poll, updateServiceWorker,
+  startServer, startSwitchableServer, startTrap, startWebKit, scratchSite, rebuildScratch,
+  nativeDialogues, readScreen, runTests, poll, updateServiceWorker,
 } = require('./harness');
 
 const [siteDir, referenceDir, nativeProgram] = process.argv.slice(2);
@@ -233,12 +233,12 @@ const tests = {
   // opens; then a new build served replaces the cached one.
   async offline(driver) {
     const folder = scratchSite(siteDir);
-    let scratch = await startServer(folder);
+    const scratch = await startSwitchableServer(folder);
     try {
       await driver.get(`${scratch.origin}/index.html`);
       await until(driver, 'return !!navigator.serviceWorker && !!navigator.serviceWorker.controller',
         'the service worker to take over');
-      await scratch.stop();
+      scratch.offline();
       const started = Date.now();
       await driver.navigate().refresh();
       await waiting(driver);
@@ -254,7 +254,7 @@ const tests = {
       }
       // A new build on the same address.
       rebuildScratch(folder, 'second');
-      scratch = await startServer(folder, scratch.port);
+      scratch.online();
       await driver.get(`${scratch.origin}/index.html`);
       // The page's wait reports a worker stuck at 60 s: longer than WebDriver's 30 s for a script.
       await driver.manage().setTimeouts({ script: 90000 });
