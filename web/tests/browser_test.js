@@ -557,10 +557,11 @@ const tests = {
       rebuildScratch(folder, 'second');
       scratch.online();
       await offline.goto(`${scratchOrigin}/index.html`);
-      const names = await offline.evaluate(updateServiceWorker, 'second');
+      const { names, checks } = await offline.evaluate(updateServiceWorker, 'second');
       if (names.length !== 1 || !names[0].endsWith('second')) {
         throw new Error(`the new build's cache did not replace the old one: ${names}`);
       }
+      console.log(`     the new build's worker found at update check ${checks}`);
       await offline.reload();
       const mark = await offline.$eval('main', (main) => main.dataset.build || '');
       if (mark !== 'second') {

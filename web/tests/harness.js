@@ -299,9 +299,12 @@ async function waitInPage(page, condition, what, ms, ...args) {
 // second and again after each request the worker serves), then the new worker followed through
 // its states until it is activated, when its activation has removed the older caches. The
 // events are listened to before anything is asked: update()'s promise can settle before the
-// page hears of the new worker, and the browser's own check may have begun or ended first. Runs
-// in the page (puppeteer's evaluate, selenium's executeAsyncScript); resolves with the caches'
-// names, rejects when the update cannot be fetched or the new worker fails to install.
+// page hears of the new worker, and the browser's own check may have begun or ended first.
+// Chromium's check now and then finds the script unchanged although the server has the new one
+// (2 runs in 100 here): a check that finds no new worker is asked again, a tenth of a second
+// later. Runs in the page (puppeteer's evaluate, selenium's executeAsyncScript); resolves with
+// { names: the caches' names, checks: the update checks asked }, rejects when an update cannot
+// be fetched or the new worker fails to install.
 async function updateServiceWorker(mark) {
   const registration = await navigator.serviceWorker.getRegistration();
   // What was seen, for the failure's message should the new worker never be activated.
@@ -330,9 +333,24 @@ async function updateServiceWorker(mark) {
     }
   });
   const replaced = (names) => names.length === 1 && names[0].endsWith(mark);
+  let checks = 0;
+  let found = false;
+  activated.then(() => {
+    found = true;
+  }, () => {});
+  registration.addEventListener('updatefound', () => {
+    found = true;
+  });
   if (!replaced(await caches.keys())) {
-    await registration.update();
-    seen.push('update checked');
+    while (!found && checks < 100) {
+      checks += 1;
+      await registration.update();
+      seen.push('update checked');
+      if (!registration.installing && !registration.waiting) {
+        await new Promise((resolve) => setTimeout(resolve, 100));
+      }
+      found = found || Boolean(registration.installing || registration.waiting);
+    }
     // Not a poll: a bound on a wait for events, so that a worker that never gets there is
     // reported with what it did, well before the driver's own time-out.
     let bound;
@@ -346,7 +364,7 @@ async function updateServiceWorker(mark) {
     })]);
     clearTimeout(bound);
   }
-  return caches.keys();
+  return { names: await caches.keys(), checks };
 }
 
 // Runs the tests in turn, those that VARNOSK_BROWSER_TESTS names when it names some (a comma

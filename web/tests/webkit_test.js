@@ -258,8 +258,9 @@ const tests = {
       await driver.get(`${scratch.origin}/index.html`);
       // The page's wait reports a worker stuck at 60 s: longer than WebDriver's 30 s for a script.
       await driver.manage().setTimeouts({ script: 90000 });
-      const names = await driver.executeAsyncScript('const done = arguments[arguments.length - 1];' +
-        `(${updateServiceWorker})('second').then(done, (e) => done([String(e)]));`);
+      const { names } = await driver.executeAsyncScript(
+        'const done = arguments[arguments.length - 1];' +
+        `(${updateServiceWorker})('second').then(done, (e) => done({ names: [String(e)] }));`);
       if (names.length !== 1 || !names[0].endsWith('second')) {
         throw new Error(`the new build's cache did not replace the old one: ${names}`);
       }
