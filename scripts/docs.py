@@ -243,12 +243,14 @@ def roff_tag(spec):
 
 def keyed_entries(old, keys, tag, key_of_tag):
     """The manual's tagged paragraphs (.TP, a tag line, the prose) with one per key in the keys'
-    order; the prose of a key already there is kept."""
-    kept, key = {}, None
+    order; the prose of a key already there is kept, with what it indents (.RS to .RE: a list of
+    its own, as an option's sub-options)."""
+    kept, key, depth = {}, None, 0
     for line in old:
-        if line == ".TP":
+        if line == ".TP" and depth == 0:
             key = None
             continue
+        depth += (line.startswith(".RS")) - (line.startswith(".RE"))
         if key is None:
             key = key_of_tag(line)
             kept[key] = []

@@ -70,6 +70,14 @@ FILES = {
         .TP
         .B \\-\\-gone
         An option of before.
+        .TP
+        .BI \\-\\-tonight " DATE"
+        The night.
+        .RS
+        .TP
+        .B \\-\\-at
+        A sub-option, kept with it.
+        .RE
         .\\" made by scripts/docs.py: end
         .SH ENVIRONMENT
         .\\" made by scripts/docs.py: environment
@@ -126,8 +134,10 @@ class Documents(unittest.TestCase):
         self.assertNotIn("`base`", readme)
         manual = (self.tree / "doc/varnosk.1.in").read_text()
         self.assertIn('.TP\n.BR \\-h ", " \\-\\-help\nPrint a short usage.\n'
-                      '.TP\n\\fB\\-\\-tonight\\fR \\fIDATE\\fR\n(say what it does)\n', manual)
+                      '.TP\n\\fB\\-\\-tonight\\fR \\fIDATE\\fR\nThe night.\n.RS\n.TP\n'
+                      '.B \\-\\-at\nA sub-option, kept with it.\n.RE\n', manual)
         self.assertIn(".TP\n.B VARNOSK_ZONE\n(say what it does)\n", manual)
+        self.assertEqual(manual.count("\\-\\-at"), 1)
         self.assertNotIn("gone", manual)
         # Written, and the planted commands mended: the tree passes.
         for name in ("README.md", "doc/varnosk.1.in"):
