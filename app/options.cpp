@@ -28,11 +28,17 @@ bool is_records(std::string_view argument) {
 
 }  // namespace
 
+const TonightOptionNames tonight_option_names = {"--latitude", "--longitude", "--date",
+                                                 "--zone",     "--json",      "--csv"};
+
 Request read_arguments(int argc, const char* const* argv) {
     if (argc <= 1) {
         return {};
     }
     const std::string_view first = argv[1];
+    if (first == "--tonight") {
+        return {Request::Kind::tonight, {}};
+    }
     if (!is_help(first) && !is_version(first) && !is_records(first)) {
         return {Request::Kind::wrong_argument, first};
     }
@@ -47,6 +53,8 @@ Request read_arguments(int argc, const char* const* argv) {
 
 std::string help_text() {
     return "Usage: varnosk [-h | --help | -V | --version | --csv | --json]\n"
+           "       varnosk --tonight --latitude DEGREES --longitude DEGREES\n"
+           "               [--date YYYY-MM-DD] [--zone HOURS] [--json | --csv]\n"
            "\n"
            "An interactive calculator for naked-eye astronomy. It asks for the local time,\n"
            "the time zone, the date and the longitude, and prints universal time, the Julian\n"
@@ -74,6 +82,18 @@ std::string help_text() {
            "          is left out, and +INF, -INF, +NAN, -NAN are strings\n"
            "  printf '22 0\\n-5\\n1997\\n6\\n16\\n75\\n1\\n5\\n40\\n2\\n' | varnosk --csv\n"
            "\n"
+           "Tonight: --tonight prints, for a place and a night (local noon to the next noon),\n"
+           "when the Sun sets and rises, when twilight ends and begins, and when each planet\n"
+           "rises, stands highest and sets, with where to look and when it is best seen.\n"
+           "  --latitude   degrees north (-33.9 or 33.9S is south); required\n"
+           "  --longitude  degrees east (-77 or 77W is west); required\n"
+           "  --date       the local date that the night begins on (default: today)\n"
+           "  --zone       the clock's hours east of universal time, +5.5 or +05:30 too\n"
+           "               (default: the system's present offset)\n"
+           "  --json       the same values as one JSON object, times in ISO 8601\n"
+           "  --csv        the same values as CSV, one row per event\n"
+           "  varnosk --tonight --latitude 40N --longitude 75W --date 1997-06-15 --zone -5\n"
+           "\n"
            "Environment:\n"
            "  NO_COLOR  set and not empty: terminal mode writes no colours\n"
            "  TERM      unset or \"dumb\": terminal mode writes no escape sequences at all\n"
@@ -88,6 +108,7 @@ std::string help_text() {
            "  -V, --version  print the version and exit\n"
            "      --csv      one CSV row per pass in place of the transcript\n"
            "      --json     one JSON line per pass in place of the transcript\n"
+           "      --tonight  the night's events (see Tonight above) in place of the dialogue\n"
            "\n"
            "Exit status: 0 at the end of the dialogue, 1 when reading standard input or\n"
            "writing standard output or standard error failed, 2 for a wrong argument.\n"

@@ -1,5 +1,6 @@
 // The two backends of the extended value on arbitrary operand bits: the fuzzer stops at the
-// first operation whose bits, fault or report differ beyond what the functions allow.
+// first operation whose bits, fault or report differ beyond what the functions allow, or whose
+// soft step raises other exception flags than the hardware's.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "support/backend_comparison.hpp"
+#include "support/soft_steps_check.hpp"
 
 namespace {
 
@@ -52,6 +54,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     compare_functions(a_significand, findings);
     const std::string decimal = decimal_from(data, size);
     compare_reading(decimal.c_str(), findings);
+    // The five steps on integers beside the hardware's, with their exception flags.
+    for (const auto step : varnosk::soft_steps_check::every_step) {
+        const ExtendedBits a = canonical({a_significand, a_exponent});
+        const ExtendedBits b = canonical({b_significand, b_exponent});
+        const auto soft = varnosk::soft_steps_check::soft_step(step, a, b);
+        const auto hardware = varnosk::soft_steps_check::hardware_step(step, a, b);
+        if (!(soft == hardware)) {
+            std::fprintf(stderr, "%s(%s, %s): x87 %s flags %02x, soft %s flags %02x\n",
+                         varnosk::soft_steps_check::step_name(step), hex(a).c_str(), hex(b).c_str(),
+                         hex(hardware.bits).c_str(), hardware.flags, hex(soft.bits).c_str(),
+                         soft.flags);
+            std::abort();
+        }
+    }
     if (!findings.lines().empty()) {
         for (const std::string& line : findings.lines()) {
             std::fprintf(stderr, "%s\n", line.c_str());

@@ -1,6 +1,7 @@
-// The correctly rounded sine, cosine and arc tangent on arbitrary argument bits: each must give
-// MPFR's value bit for bit. The first eight bytes are the argument; a ninth byte, when there is
-// one, scales it by a power of two so that the fuzzer reaches every binade from few bytes.
+// The correctly rounded sine, cosine and arc tangent on arbitrary argument bits, and their exact
+// fallback forced on the same arguments: each must give MPFR's value bit for bit. The first eight
+// bytes are the argument; a ninth byte, when there is one, scales it by a power of two so that the
+// fuzzer reaches every binade from few bytes.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -16,15 +17,20 @@ namespace {
 using varnosk::test_support::RoundedFunction;
 
 void require_equal(RoundedFunction function, double argument) {
-    const varnosk::numeric::ExtendedBits got = varnosk::test_support::evaluate(function, argument);
     const varnosk::numeric::ExtendedBits expected =
         varnosk::test_support::mpfr_reference(function, argument);
-    if (!(got == expected)) {
-        std::fprintf(stderr, "%s(%a) gave %04x:%016llx, MPFR %04x:%016llx\n",
-                     varnosk::test_support::name_of(function), argument, got.sign_exponent,
-                     static_cast<unsigned long long>(got.significand), expected.sign_exponent,
-                     static_cast<unsigned long long>(expected.significand));
-        std::abort();
+    for (const bool exact : {false, true}) {
+        const varnosk::numeric::ExtendedBits got =
+            exact ? varnosk::test_support::evaluate_exactly(function, argument)
+                  : varnosk::test_support::evaluate(function, argument);
+        if (!(got == expected)) {
+            std::fprintf(stderr, "%s(%a) gave %04x:%016llx%s, MPFR %04x:%016llx\n",
+                         varnosk::test_support::name_of(function), argument, got.sign_exponent,
+                         static_cast<unsigned long long>(got.significand), exact ? " exactly" : "",
+                         expected.sign_exponent,
+                         static_cast<unsigned long long>(expected.significand));
+            std::abort();
+        }
     }
 }
 

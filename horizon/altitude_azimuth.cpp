@@ -110,15 +110,23 @@ constexpr console::Result azimuth_degrees_result{"      %f\r\n", Field::azimuth_
 
 }  // namespace
 
+void compute_altitude(state::DialogueState& state) {
+    store_hour_angle(state);
+    store_altitude(state);
+}
+
+void compute_azimuth(state::DialogueState& state) {
+    store_azimuth_before_quadrant(state);
+    apply_quadrant(state);
+}
+
 void horizon_from_equatorial(state::DialogueState& state) {
     console::set_colour(red);
     console::say(latitude_question);
     console::ask(latitude_question, state.latitude_degrees);
 
-    store_hour_angle(state);
-    store_altitude(state);
-    store_azimuth_before_quadrant(state);
-    apply_quadrant(state);
+    compute_altitude(state);
+    compute_azimuth(state);
 
     console::say("      the altitude is\r\n");
     console::say(altitude_degrees_result, state.altitude_degrees);

@@ -29,4 +29,16 @@ namespace varnosk::numeric {
 /// evaluation as well and went to the exact fallback.
 [[nodiscard]] std::uint64_t correctly_rounded_fallbacks();
 
+enum class CorrectlyRounded { sine, cosine, arc_tangent };
+
+/// The exact evaluation alone, which the functions above fall back to: the same value for every
+/// argument, but slow; the tests force it on arguments that the faster evaluations decide. It
+/// works at `first_bits` of precision first (at least 32) and doubles them until the rounding is
+/// decided.
+[[nodiscard]] ExtendedBits correctly_rounded_exact(CorrectlyRounded function, double argument,
+                                                   int first_bits = 192);
+
+/// How many times the exact evaluation on this thread so far had to raise its precision.
+[[nodiscard]] std::uint64_t correctly_rounded_exact_raises();
+
 }  // namespace varnosk::numeric

@@ -287,13 +287,13 @@ Approximation quick_arc_tangent(double x) {
     return {half_pi - atan_v, -fraction_bits, quick_reciprocal_error};
 }
 
-// MPFR's arc tangent, out of line: the entry reaches it by a jump, with nothing to save before
-// its quick path (a call of through_mpfr there would make it save every register first).
+// The exact arc tangent, out of line: the entry reaches it by a jump, with nothing to save
+// before its quick path (a call of exact_value there would make it save every register first).
 [[gnu::noinline, gnu::cold]] ExtendedBits exact_arc_tangent(double value) {
-    return through_mpfr(Function::arc_tangent, value);
+    return exact_value(Function::arc_tangent, value);
 }
 
-// The second stage: the 128-bit evaluation, then MPFR.
+// The second stage: the 128-bit evaluation, then the exact one.
 [[gnu::noinline]] ExtendedBits slow_arc_tangent(double value, double magnitude, bool negative) {
     ++slow_evaluation_count;
     ExtendedBits rounded;
@@ -308,9 +308,9 @@ Approximation quick_arc_tangent(double x) {
 
 }  // namespace crmath
 
-// The quick evaluation, then the 128-bit one, then MPFR. Written here rather than in a helper
-// that this calls: an inlined helper's return would keep the calls of the rare paths from being
-// jumps, and the quick path would save every register first.
+// The quick evaluation, then the 128-bit one, then the exact one. Written here rather than in a
+// helper that this calls: an inlined helper's return would keep the calls of the rare paths from
+// being jumps, and the quick path would save every register first.
 ExtendedBits correctly_rounded_atan(double value) {
     using namespace crmath;  // NOLINT(google-build-using-namespace): this file's own helpers
     const bool negative = std::signbit(value);

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "numeric/bit_cast.hpp"
+#include "numeric/correctly_rounded.hpp"
 #include "numeric/extended_bits.hpp"
 #include "numeric/uint128.hpp"
 
@@ -17,11 +18,12 @@ namespace varnosk::numeric::crmath {
 inline constinit thread_local std::uint64_t slow_evaluation_count = 0;
 inline constinit thread_local std::uint64_t fallback_count = 0;
 
-enum class Function { sine, cosine, arc_tangent };
+using Function = CorrectlyRounded;
 
-/// The function's value by MPFR at the 64-bit significand, rounded to nearest: for the arguments
-/// whose rounding the evaluations cannot decide, and for not-a-numbers and infinities.
-[[nodiscard]] ExtendedBits through_mpfr(Function function, double argument);
+/// The function's value by the exact evaluation (correctly_rounded_exact.cpp), rounded to
+/// nearest: for the arguments whose rounding the evaluations cannot decide, for not-a-numbers and
+/// infinities, and for the sine and cosine of arguments beyond 2^53.
+[[nodiscard]] ExtendedBits exact_value(Function function, double argument);
 
 // Internal linkage, as if each including file held its own copy: the compiler inlines and drops
 // these helpers as it would within one file.
@@ -185,6 +187,10 @@ consteval uint64_t scaled_reciprocal(int shift, uint64_t divisor) {
     return low_word(((Uint128{1} << shift) + divisor / 2) / divisor);
 }
 
+// Below pi/4 the sine and cosine need no reduction of their argument (this double lies just
+// below pi/4).
+constexpr double quarter_pi_below = 0x1.921fb54442d18p-1;
+
 // A positive finite double as its integer significand and power of two.
 struct Decomposed {
     uint64_t significand;  // below 2^53, at least 2^52 for normal numbers
@@ -199,6 +205,21 @@ inline Decomposed decompose(double magnitude) {
         return {fraction, -1074};
     }
     return {fraction | (uint64_t{1} << 52), biased - 1075};
+}
+
+// Which of sin r and cos r gives sin x and cos x for x = r + quadrant pi/2, and their signs:
+// quadrant 0 gives sin r and cos r, 1 cos r and -sin r, 2 -sin r and -cos r, 3 -cos r and
+// sin r; sin(-x) = -sin x.
+struct QuadrantSigns {
+    bool odd;  // sin x is the cosine of r, cos x its sine
+    bool sine_negative;
+    bool cosine_negative;
+};
+
+constexpr QuadrantSigns quadrant_signs(unsigned quadrant, bool r_negative, bool x_negative) {
+    const bool odd = (quadrant & 1) != 0;
+    return {odd, ((quadrant >= 2) != (!odd && r_negative)) != x_negative,
+            (quadrant == 1 || quadrant == 2) != (odd && r_negative)};
 }
 
 }  // namespace

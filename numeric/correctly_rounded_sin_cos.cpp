@@ -17,8 +17,6 @@ namespace {
 
 // Below this magnitude the sine rounds to the argument itself and the cosine to 1.
 constexpr double trigonometric_tiny = 0x1p-32;
-// Below pi/4 the argument needs no reduction (this double lies just below pi/4).
-constexpr double quarter_pi_below = 0x1.921fb54442d18p-1;
 constexpr double reduction_limit = 0x1p53;
 // Below this magnitude the quick evaluation reduces by a multiple of pi/2 held to 2^-179.
 constexpr double short_reduction_limit = 0x1p12;
@@ -145,27 +143,12 @@ Approximation sine_or_cosine(const Reduced& r, bool cosine) {
     return {t_negative ? main - side : main + side, -fraction_bits, table_error};
 }
 
-// Which of sin r and cos r gives sin x and cos x for x = r + quadrant pi/2, and their signs:
-// quadrant 0 gives sin r and cos r, 1 cos r and -sin r, 2 -sin r and -cos r, 3 -cos r and
-// sin r; sin(-x) = -sin x.
-struct QuadrantSigns {
-    bool odd;  // sin x is the cosine of r, cos x its sine
-    bool sine_negative;
-    bool cosine_negative;
-};
-
-constexpr QuadrantSigns quadrant_signs(unsigned quadrant, bool r_negative, bool x_negative) {
-    const bool odd = (quadrant & 1) != 0;
-    return {odd, ((quadrant >= 2) != (!odd && r_negative)) != x_negative,
-            (quadrant == 1 || quadrant == 2) != (odd && r_negative)};
-}
-
-// sin x or cos x by the 128-bit evaluation, or by MPFR where that cannot decide.
+// sin x or cos x by the 128-bit evaluation, or by the exact one where that cannot decide.
 [[gnu::noinline]] ExtendedBits accurate_sine_or_cosine_of(double radians, Function function) {
     const bool cosine = function == Function::cosine;
     const double magnitude = radians < 0 ? -radians : radians;
     if (!(magnitude < reduction_limit)) {
-        return through_mpfr(function, radians);  // NaN, infinities and the slow large range
+        return exact_value(function, radians);  // NaN, infinities and the slow large range
     }
     if (magnitude < trigonometric_tiny) {
         return cosine ? ExtendedBits{ExtendedBits::integer_bit, ExtendedBits::exponent_bias}
@@ -179,7 +162,7 @@ constexpr QuadrantSigns quadrant_signs(unsigned quadrant, bool r_negative, bool 
         const std::optional<Reduced> reduced = reduce(magnitude);
         if (!reduced) {
             ++fallback_count;
-            return through_mpfr(function, radians);
+            return exact_value(function, radians);
         }
         r = *reduced;
     }
@@ -188,7 +171,7 @@ constexpr QuadrantSigns quadrant_signs(unsigned quadrant, bool r_negative, bool 
     if (!round_to_extended(sine_or_cosine(r, cosine != signs.odd),
                            cosine ? signs.cosine_negative : signs.sine_negative, rounded)) {
         ++fallback_count;
-        return through_mpfr(function, radians);
+        return exact_value(function, radians);
     }
     return rounded;
 }

@@ -37,7 +37,7 @@ class Real32 {
 };
 
 /// One step of the numeric model, held with a 64-bit significand, rounded to nearest, on one of
-/// the two backends (the x87 hardware or its emulation on MPFR), which give the same bits.
+/// the two backends (the x87 hardware or its emulation on integers), which give the same bits.
 ///
 /// Stored values, typed constants (32-bit or 64-bit) and 16- or 32-bit integers enter exactly;
 /// nothing else converts. Operations that have no result in the model (zero over zero, infinity

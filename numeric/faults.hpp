@@ -31,9 +31,9 @@ class ArithmeticFault : public std::runtime_error {
 
 [[noreturn]] void raise_fault(FaultKind kind);
 
-/// Thrown when a value needs a shared library that cannot be loaded (the exact fallback of the
-/// correctly rounded functions needs MPFR). No value can be given without it and a wrong one
-/// must not be printed: the run ends, reporting what() on standard error, with status 1.
+/// Thrown when a value needs a shared library that cannot be loaded. No value can be given
+/// without it and a wrong one must not be printed: the run ends, reporting what() on standard
+/// error, with status 1. (No step of the numeric model loads a library now.)
 class MissingLibrary : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;

@@ -47,11 +47,7 @@ if(varnosk_debian_architecture)
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${varnosk_debian_architecture})
 endif()
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The x87 build loads MPFR at run time for the rare exact function value, which the computed
-# dependencies cannot see; the line editor's libedit is optional and only recommended.
-if(VARNOSK_EXTENDED STREQUAL "x87")
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libmpfr6 (>= 4.1)")
-endif()
+# The line editor's libedit, loaded at run time, is optional and only recommended.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libedit2")
 # The description below the summary; CPack indents its lines and marks the empty one.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION

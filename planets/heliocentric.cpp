@@ -65,29 +65,6 @@ void place_planet_in_orbit(state::DialogueState& state) {
         (one + Extended(planet.eccentricity) * cos_degrees(state.planet_true_anomaly_degrees)));
 }
 
-void place_earth_in_orbit(state::DialogueState& state) {
-    state.earth_travel_degrees =
-        store(Extended(state.days_since_epoch) / earth_period_years * degrees_per_day);
-    state.earth_travel_degrees = add_turns_while_negative(state.earth_travel_degrees);
-    state.earth_travel_degrees = subtract_turns_while_above_full_turn(state.earth_travel_degrees);
-
-    state.earth_mean_anomaly_degrees =
-        store(Extended(state.earth_travel_degrees) + earth_epoch_longitude_degrees -
-              earth_perihelion_longitude_degrees);
-    state.earth_longitude_degrees =
-        store(sin_degrees(state.earth_mean_anomaly_degrees) * earth_centre_amplitude_degrees +
-              state.earth_travel_degrees + earth_epoch_longitude_degrees);
-    if (Extended(state.earth_longitude_degrees) > full_turn_degrees) {
-        state.earth_longitude_degrees =
-            store(Extended(state.earth_longitude_degrees) - full_turn_degrees);
-    }
-    state.earth_true_anomaly_degrees =
-        store(Extended(state.earth_longitude_degrees) - earth_perihelion_longitude_degrees);
-    state.earth_radius_au =
-        store(earth_orbit_factor_au /
-              (one + Extended(earth_eccentricity) * cos_degrees(state.earth_true_anomaly_degrees)));
-}
-
 // The planet's latitude above the ecliptic and its longitude and distance projected onto it.
 void project_planet_onto_ecliptic(state::DialogueState& state) {
     const OrbitalElements& planet = state.planet_elements;
@@ -113,6 +90,29 @@ void project_planet_onto_ecliptic(state::DialogueState& state) {
 }
 
 }  // namespace
+
+void place_earth_in_orbit(state::DialogueState& state) {
+    state.earth_travel_degrees =
+        store(Extended(state.days_since_epoch) / earth_period_years * degrees_per_day);
+    state.earth_travel_degrees = add_turns_while_negative(state.earth_travel_degrees);
+    state.earth_travel_degrees = subtract_turns_while_above_full_turn(state.earth_travel_degrees);
+
+    state.earth_mean_anomaly_degrees =
+        store(Extended(state.earth_travel_degrees) + earth_epoch_longitude_degrees -
+              earth_perihelion_longitude_degrees);
+    state.earth_longitude_degrees =
+        store(sin_degrees(state.earth_mean_anomaly_degrees) * earth_centre_amplitude_degrees +
+              state.earth_travel_degrees + earth_epoch_longitude_degrees);
+    if (Extended(state.earth_longitude_degrees) > full_turn_degrees) {
+        state.earth_longitude_degrees =
+            store(Extended(state.earth_longitude_degrees) - full_turn_degrees);
+    }
+    state.earth_true_anomaly_degrees =
+        store(Extended(state.earth_longitude_degrees) - earth_perihelion_longitude_degrees);
+    state.earth_radius_au =
+        store(earth_orbit_factor_au /
+              (one + Extended(earth_eccentricity) * cos_degrees(state.earth_true_anomaly_degrees)));
+}
 
 void compute_heliocentric_positions(state::DialogueState& state) {
     place_planet_in_orbit(state);

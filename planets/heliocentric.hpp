@@ -17,4 +17,11 @@ namespace varnosk::planets {
 /// divides by it, a fault that says no planet has been chosen.
 void compute_heliocentric_positions(state::DialogueState& state);
 
+/// The Earth's steps of compute_heliocentric_positions alone.
+///
+/// Reads:  days_since_epoch (days).
+/// Writes: earth_travel_degrees, earth_mean_anomaly_degrees, earth_longitude_degrees,
+///         earth_true_anomaly_degrees (degrees); earth_radius_au (au).
+void place_earth_in_orbit(state::DialogueState& state);
+
 }  // namespace varnosk::planets

@@ -23,8 +23,6 @@ constexpr float half_turn_degrees = 180.0f;
 constexpr float degrees_per_hour = 15.0f;
 /// The obliquity of the ecliptic used for mercury and venus.
 constexpr float inner_obliquity_degrees = 23.441883f;
-/// The obliquity of the ecliptic used for every other menu number.
-constexpr float other_obliquity_degrees = 23.440592f;
 
 bool takes_outer_formula(std::int16_t planet_choice) {
     return planet_choice == 3 || planet_choice == 4 || planet_choice == 5;
@@ -74,6 +72,17 @@ constexpr console::Result dec_decimal_degrees_result{"     %f\r\n", Field::dec_d
 }  // namespace
 
 void compute_planet_ra_dec(state::DialogueState& state) {
+    compute_planet_equatorial(state);
+
+    console::say("     the ra is\r\n");
+    console::say(ra_decimal_hours_result, state.planet_ra_hours);
+    console::say("     the decl. is\r\n");
+    console::say(dec_decimal_degrees_result, state.planet_dec_degrees);
+
+    hand_over_position(state);
+}
+
+void compute_planet_equatorial(state::DialogueState& state) {
     state.geo_longitude_degrees = takes_outer_formula(state.planet_choice)
                                       ? longitude_from_outside(state)
                                       : longitude_from_inside(state);
@@ -91,8 +100,11 @@ void compute_planet_ra_dec(state::DialogueState& state) {
 
     state.obliquity_degrees =
         Real32(takes_inner_obliquity(state.planet_choice) ? inner_obliquity_degrees
-                                                          : other_obliquity_degrees);
+                                                          : epoch_obliquity_degrees);
+    equatorial_from_ecliptic(state);
+}
 
+void equatorial_from_ecliptic(state::DialogueState& state) {
     // The declination is an arc sine, formed through the arc tangent.
     const Real32 sin_declination =
         store(sin_degrees(state.geo_latitude_degrees) * cos_degrees(state.obliquity_degrees) +
@@ -107,13 +119,6 @@ void compute_planet_ra_dec(state::DialogueState& state) {
     const Real32 ra_tangent = store(Extended(y) / x);
     const Real32 ra_degrees = place_in_quadrant(y, x, atan_degrees(ra_tangent));
     state.planet_ra_hours = store(Extended(ra_degrees) / degrees_per_hour);
-
-    console::say("     the ra is\r\n");
-    console::say(ra_decimal_hours_result, state.planet_ra_hours);
-    console::say("     the decl. is\r\n");
-    console::say(dec_decimal_degrees_result, state.planet_dec_degrees);
-
-    hand_over_position(state);
 }
 
 void hand_over_position(state::DialogueState& state) {

@@ -5,6 +5,10 @@
 
 namespace varnosk::planets {
 
+/// The obliquity of the ecliptic at the 1990 epoch of the elements, used for every menu number
+/// but 1 and 2, and for the Sun.
+inline constexpr float epoch_obliquity_degrees = 23.440592f;
+
 /// Prints the planet's right ascension (hours) and declination (degrees) and hands them over
 /// as the position.
 ///
@@ -19,6 +23,16 @@ namespace varnosk::planets {
 /// number the one for a planet inside it; 1 and 2 take the obliquity 23.441883, every other
 /// number 23.440592. A planet exactly in line with the Sun and the Earth divides by zero.
 void compute_planet_ra_dec(state::DialogueState& state);
+
+/// The computing steps of compute_planet_ra_dec, without its prints and the hand-over: the
+/// fields up to planet_ra_hours and planet_dec_degrees.
+void compute_planet_equatorial(state::DialogueState& state);
+
+/// The ecliptic position to the equatorial one, the last steps of compute_planet_equatorial.
+///
+/// Reads:  geo_longitude_degrees, geo_latitude_degrees, obliquity_degrees (degrees).
+/// Writes: planet_dec_degrees (degrees), planet_ra_hours (hours).
+void equatorial_from_ecliptic(state::DialogueState& state);
 
 /// Copies the planet's right ascension and declination into the position, with zero minutes
 /// and seconds, as if they had been typed.

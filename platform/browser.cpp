@@ -6,8 +6,10 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
+#include "platform/local_clock.hpp"
 #include "platform/platform.hpp"
 
 extern "C" {
@@ -25,25 +27,6 @@ void varnosk_host_result(int descriptor, const char* field, std::size_t field_si
 }
 
 namespace varnosk::platform {
-
-// ---- Shared libraries: none in the browser; MPFR and GMP are linked in ----
-
-// Nothing is ever loaded from a file here: the library goes by its own name.
-std::string library_file_name(const char* name, int /*major_version*/) {
-    return name;
-}
-
-void* load_library(const char* /*name*/, int /*major_version*/) {
-    return nullptr;
-}
-
-std::string library_error() {
-    return "no shared libraries in a browser";
-}
-
-void* library_symbol(void* /*library*/, const char* /*symbol*/) {
-    return nullptr;
-}
 
 // ---- Signals that end a run: only the break key, which the page reports at a read ----
 
@@ -176,6 +159,15 @@ bool replace_file(const std::string& /*path*/, std::string_view /*bytes*/) {
 
 std::optional<std::string> state_file_path(std::string_view /*name*/) {
     return std::nullopt;
+}
+
+LocalClock local_clock() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    std::tm universal{};
+    localtime_r(&now, &local);
+    gmtime_r(&now, &universal);
+    return clock_from(local, universal, static_cast<long long>(now));
 }
 
 }  // namespace varnosk::platform

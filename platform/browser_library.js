@@ -14,85 +14,76 @@
 // The program's exit status then reaches the host through exit(), as it would without waits.
 
 mergeInto(LibraryManager.library, {
-  varnosk_host_write: function (descriptor, bytes, size) {
-    return Module.varnoskHost.write(descriptor, HEAPU8.slice(bytes, bytes + size));
-  },
+    varnosk_host_write: function(
+        descriptor, bytes,
+        size) { return Module.varnoskHost.write(descriptor, HEAPU8.slice(bytes, bytes + size)); },
 
-  varnosk_host_is_terminal: function (descriptor) {
-    return Module.varnoskHost.isTerminal(descriptor) ? 1 : 0;
-  },
+    varnosk_host_is_terminal: function(
+        descriptor) { return Module.varnoskHost.isTerminal(descriptor) ? 1 : 0; },
 
-  varnosk_host_question: function (descriptor, text, size) {
-    Module.varnoskHost.question(UTF8ToString(text, size));
-  },
+    varnosk_host_question: function(
+        descriptor, text, size) { Module.varnoskHost.question(UTF8ToString(text, size)); },
 
-  varnosk_host_pass: function (descriptor, begins) {
-    if (Module.varnoskHost.pass) {
-      Module.varnoskHost.pass(begins ? 'begins' : 'ends');
-    }
-  },
-
-  varnosk_host_result: function (descriptor, field, fieldSize, text, textSize) {
-    if (Module.varnoskHost.result) {
-      Module.varnoskHost.result(UTF8ToString(field, fieldSize), UTF8ToString(text, textSize));
-    }
-  },
-
-  varnosk_host_read__deps: ['$Asyncify', 'exit'],
-  varnosk_host_read: function (descriptor, buffer, size) {
-    function deliver(got) {
-      if (got === 'interrupt') {
-        return -2;
-      }
-      if (!(got instanceof Uint8Array)) {
-        return -1;
-      }
-      HEAPU8.set(got, buffer);
-      return got.length;
-    }
-    // Resumed after a wait, Asyncify calls this again to take the value that the wait
-    // delivered: the host is not asked a second time, or it would take the next line too.
-    if (Asyncify.state === Asyncify.State.Rewinding) {
-      return Asyncify.handleSleep(function () {});
-    }
-    var got;
-    try {
-      got = Module.varnoskHost.read(descriptor, size);
-    } catch (error) {
-      return -1;
-    }
-    if (!got || typeof got.then !== 'function') {
-      return deliver(got);
-    }
-    // main, resumed after a wait, returns into Asyncify rather than into the caller that
-    // started it: its status is passed on to exit() here.
-    if (!Asyncify.asyncPromiseHandlers) {
-      Asyncify.asyncPromiseHandlers = {
-        resolve: function (status) {
-          try {
-            exit(status);
-          } catch (thrown) {
-            if (!(thrown instanceof ExitStatus)) {
-              throw thrown;
-            }
-          }
-        },
-        reject: function (thrown) {
-          if (!(thrown instanceof ExitStatus) && Module.varnoskHost.failed) {
-            Module.varnoskHost.failed(thrown);
-          }
-        },
-      };
-    }
-    return Asyncify.handleSleep(function (wakeUp) {
-      got.then(
-        function (value) {
-          wakeUp(deliver(value));
-        },
-        function () {
-          wakeUp(-1);
+    varnosk_host_pass: function(descriptor, begins) {
+        if (Module.varnoskHost.pass) {
+            Module.varnoskHost.pass(begins ? 'begins' : 'ends');
         }
-      );
-    });
-  },
+    },
+
+    varnosk_host_result: function(descriptor, field, fieldSize, text, textSize) {
+        if (Module.varnoskHost.result) {
+            Module.varnoskHost.result(UTF8ToString(field, fieldSize), UTF8ToString(text, textSize));
+        }
+    },
+
+    varnosk_host_read__deps: ['$Asyncify', 'exit'],
+    varnosk_host_read: function(descriptor, buffer, size) {
+        function deliver(got) {
+            if (got === 'interrupt') {
+                return -2;
+            }
+            if (!(got instanceof Uint8Array)) {
+                return -1;
+            }
+            HEAPU8.set(got, buffer);
+            return got.length;
+        }
+        // Resumed after a wait, Asyncify calls this again to take the value that the wait
+        // delivered: the host is not asked a second time, or it would take the next line too.
+        if (Asyncify.state === Asyncify.State.Rewinding) {
+            return Asyncify.handleSleep(function() {});
+        }
+        var got;
+        try {
+            got = Module.varnoskHost.read(descriptor, size);
+        } catch (error) {
+            return -1;
+        }
+        if (!got || typeof got.then !== 'function') {
+            return deliver(got);
+        }
+        // main, resumed after a wait, returns into Asyncify rather than into the caller that
+        // started it: its status is passed on to exit() here.
+        if (!Asyncify.asyncPromiseHandlers) {
+            Asyncify.asyncPromiseHandlers = {
+                resolve: function(status) {
+                    try {
+                        exit(status);
+                    } catch (thrown) {
+                        if (!(thrown instanceof ExitStatus)) {
+                            throw thrown;
+                        }
+                    }
+                },
+                reject: function(thrown) {
+                    if (!(thrown instanceof ExitStatus) && Module.varnoskHost.failed) {
+                        Module.varnoskHost.failed(thrown);
+                    }
+                },
+            };
+        }
+        return Asyncify.handleSleep(function(wakeUp) {
+            got.then(function(value) { wakeUp(deliver(value)); }, function() { wakeUp(-1); });
+        });
+    },
 });

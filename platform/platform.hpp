@@ -9,11 +9,11 @@
 
 namespace varnosk::platform {
 
-// ---- Shared libraries loaded at run time ----
+// ---- Shared libraries loaded at run time (the line editor's libedit): POSIX systems only ----
 
 /// The file that holds the shared library of that name and major version on this system
-/// ("mpfr", 6 is libmpfr.so.6 on Linux, libmpfr.6.dylib on macOS, libmpfr-6.dll on Windows),
-/// for load_library and for a diagnostic that names what is missing.
+/// ("edit", 2 is libedit.so.2 on Linux, libedit.2.dylib on macOS), for load_library and for a
+/// diagnostic that names what is missing.
 std::string library_file_name(const char* name, int major_version);
 
 /// Loads the shared library of that name and major version (library_file_name); null when it
@@ -148,5 +148,18 @@ void announce_pass(int descriptor, PassMark mark);
 /// Tells the reader of the descriptor a result of the pass under way: its field's name (as the
 /// records name it) and its text, the digits printed or a name (the planet's, a fault's kind).
 void announce_result(int descriptor, std::string_view field, std::string_view text);
+
+// ---- The clock ----
+
+/// The present moment by the system's clock, as the local calendar date and the zone's offset
+/// from universal time (east positive, in minutes, summer time included).
+struct LocalClock {
+    int year = 1970;
+    int month = 1;
+    int day = 1;
+    int zone_minutes = 0;
+    long long unix_seconds = 0;  ///< the same moment, seconds since 1970-01-01 0 h UT
+};
+LocalClock local_clock();
 
 }  // namespace varnosk::platform

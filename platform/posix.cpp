@@ -11,8 +11,10 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
+#include "platform/local_clock.hpp"
 #include "platform/platform.hpp"
 
 namespace varnosk::platform {
@@ -365,5 +367,14 @@ void announce_question(int /*descriptor*/, std::string_view /*question*/) {}
 void announce_pass(int /*descriptor*/, PassMark /*mark*/) {}
 
 void announce_result(int /*descriptor*/, std::string_view /*field*/, std::string_view /*text*/) {}
+
+LocalClock local_clock() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    std::tm universal{};
+    localtime_r(&now, &local);
+    gmtime_r(&now, &universal);
+    return clock_from(local, universal, static_cast<long long>(now));
+}
 
 }  // namespace varnosk::platform

@@ -1,4 +1,4 @@
-// The platform layer on Windows: the console's own modes, SetConsoleCtrlHandler, LoadLibrary and
+// The platform layer on Windows: the console's own modes, SetConsoleCtrlHandler and
 // LockFileEx. Descriptors are the C runtime's, each over a Windows handle that the calls here
 // use directly, so no text-mode translation touches the bytes.
 #define WIN32_LEAN_AND_MEAN
@@ -12,8 +12,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
+#include "platform/local_clock.hpp"
 #include "platform/platform.hpp"
 
 namespace varnosk::platform {
@@ -70,23 +72,6 @@ const bool binary_streams = [] {
 }();
 
 }  // namespace
-
-// mingw-w64's naming: libmpfr-6.dll.
-std::string library_file_name(const char* name, int major_version) {
-    return "lib" + std::string(name) + "-" + std::to_string(major_version) + ".dll";
-}
-
-void* load_library(const char* name, int major_version) {
-    return reinterpret_cast<void*>(::LoadLibraryA(library_file_name(name, major_version).c_str()));
-}
-
-std::string library_error() {
-    return "Windows error " + std::to_string(::GetLastError());
-}
-
-void* library_symbol(void* library, const char* symbol) {
-    return reinterpret_cast<void*>(::GetProcAddress(static_cast<HMODULE>(library), symbol));
-}
 
 // ---- Signals that end a run: the console's control events ----
 
@@ -493,5 +478,14 @@ void announce_question(int /*descriptor*/, std::string_view /*question*/) {}
 void announce_pass(int /*descriptor*/, PassMark /*mark*/) {}
 
 void announce_result(int /*descriptor*/, std::string_view /*field*/, std::string_view /*text*/) {}
+
+LocalClock local_clock() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    std::tm universal{};
+    localtime_s(&local, &now);
+    gmtime_s(&universal, &now);
+    return clock_from(local, universal, static_cast<long long>(now));
+}
 
 }  // namespace varnosk::platform

@@ -307,6 +307,9 @@ def measure(options, program, bench, runner, work):
               "build to compare with)")
     print(f"   mixed soft {mixed_rate['soft']:.0f} passes/s (>= 50000): "
           f"{verdict(mixed_rate['soft'] >= 50000)}")
+    soft_share = mixed_rate["soft"] / mixed_rate["x87"]
+    print(f"   mixed soft {soft_share:.3f} times the x87's passes/s in the same rounds (>= 0.8): "
+          f"{verdict(soft_share >= 0.8)}")
     for run, ratios in record_ratios.items():
         shown = ", ".join(f"{mode} {ratio:.3f}" for mode, ratio in ratios.items())
         print(f"   records    {run}: {shown} times the transcript's rate (>= 1.0): "
@@ -350,6 +353,23 @@ def measure(options, program, bench, runner, work):
             share = ours / theirs
             print(f"   {name:<24} {ours:6.1f} ns beside {theirs:6.1f} ns: {share:.2f} "
                   f"{verdict(share <= 1 / 3)}")
+
+    print("== the soft backend's steps per call, beside the MPFR steps they replaced and the x87's "
+          "(fastest of five each, interleaved)")
+    steps = google_benchmark(str(bench / "varnosk_steps_bench"),
+                             ["--benchmark_min_time=0.2", "--benchmark_repetitions=5",
+                              "--benchmark_enable_random_interleaving=true"],
+                             work / "steps.json")
+    for name in steps:
+        kind, _, step = name.partition("/")
+        if not step.endswith("_soft"):
+            continue
+        step = step[:-len("_soft")]
+        times = {backend: min(steps[f"{kind}/{step}_{backend}"]["ns"])
+                 for backend in ("soft", "mpfr", "x87") if f"{kind}/{step}_{backend}" in steps}
+        shown = ", ".join(f"{backend} {ns:.1f} ns" for backend, ns in times.items())
+        print(f"   {step:<14} {shown}: soft {times['mpfr'] / times['soft']:.2f} times as fast as "
+              "MPFR")
     return 0
 
 

@@ -8,7 +8,8 @@
 #   over many dates, run alternately nine times each, the fastest   (x87 at least 1.6 times a
 #   named baseline with the C library's sine, cosine and arc tangent; soft >= 50000)
 # then runs the in-process benchmarks of one pass on each path, and of the correctly rounded
-# sine, cosine and arc tangent beside the C library's long-double functions.
+# sine, cosine and arc tangent beside the C library's long-double functions, and of the soft
+# backend's steps beside the MPFR steps they replaced.
 #
 #   scripts/bench.sh [passes]      (default 100000)
 #
@@ -30,7 +31,7 @@ soft_build=$build-soft
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVARNOSK_BENCHMARK=ON \
     -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" -j "$jobs" --target varnosk varnosk_bench varnosk_run_stats \
-    varnosk_startup_ratio varnosk_math_bench >/dev/null
+    varnosk_startup_ratio varnosk_math_bench varnosk_steps_bench >/dev/null
 cmake -S "$root" -B "$soft_build" -DCMAKE_BUILD_TYPE=Release -DVARNOSK_EXTENDED=soft \
     -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$soft_build" -j "$jobs" --target varnosk >/dev/null

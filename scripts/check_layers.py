@@ -27,6 +27,7 @@ LAYERS = [
     ["editing"],
     ["state"],
     ["timescales", "planets", "horizon"],
+    ["tonight"],
     ["app"],
 ]
 RANK = {folder: rank for rank, folders in enumerate(LAYERS) for folder in folders}

@@ -67,9 +67,16 @@ reference_program() {
 }
 
 # The line in which the comparison with the x87 reference (ctest's dialogues.as_the_x87_reference)
-# summed up its dialogues, from the last ctest run of a build.
+# summed up its dialogues, and that of its nights (nights.as_the_x87_reference) after it, from
+# the last ctest run of a build.
 #   comparison_summary BUILD_DIRECTORY
 comparison_summary() {
+    local log=$1/Testing/Temporary/LastTest.log nights
     grep -o -E '[0-9]+ dialogues[^(]*\([^)]*\) compared in [0-9]+ s[^:]*: [0-9]+ differ' \
-        "$1/Testing/Temporary/LastTest.log" | head -n 1
+        "$log" | head -n 1 | tr -d '\n'
+    nights=$(grep -o -E '[0-9]+ nights, [^:]*: [0-9]+ differ' "$log" | head -n 1)
+    if [ -n "$nights" ]; then
+        printf '; %s' "$nights"
+    fi
+    echo
 }

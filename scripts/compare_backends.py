@@ -11,6 +11,10 @@ both transcripts, and the run fails.
 
     compare_backends.py --first COMMAND --second COMMAND [--csv | --json] [--count N] [--seed S]
                         [--jobs J] [--findings DIR]
+
+With --tonight, each of the N runs is instead one generated night of varnosk --tonight (a place
+anywhere, now and then at a pole or out of range, a date from 1900 to 2100, a zone in whole
+hours, halves or quarters): its table, --json and --csv, each compared in the same way.
 """
 
 import argparse
@@ -78,6 +82,57 @@ def dialogue(rng):
     return "\n".join(lines) + "\n"
 
 
+def night(rng):
+    """The options of one --tonight run."""
+    latitude = pick(rng, lambda: number(rng, -90, 90, rng.choice([0, 2, 4])),
+                    ["90", "-90", "0", "66.56", "-66.56", "89.99", "40N", "33.9S", "90.5"],
+                    junk_share=0.01)
+    longitude = pick(rng, lambda: number(rng, -180, 180, rng.choice([0, 2, 4])),
+                     ["180", "-180", "0", "77W", "151.2E", "179.99", "-180.5"], junk_share=0.01)
+    date = f"{rng.randint(1900, 2100):04d}-{rng.randint(1, 12):02d}-{rng.randint(1, 28):02d}"
+    date = pick(rng, lambda: date, ["2000-02-29", "1900-03-01", "2100-12-31", "2023-02-29"],
+                junk_share=0.01)
+    zone = pick(rng, lambda: f"{rng.randint(-12, 13) + rng.choice([0, 0, 0, 0.5, 0.75]):+g}",
+                ["+5:45", "-3:30", "+14", "-12", "+14.25"], junk_share=0.01)
+    return ["--latitude", latitude, "--longitude", longitude, "--date", date, "--zone", zone]
+
+
+def compare_night(job):
+    first, second, _, seed = job
+    options = night(random.Random(seed))
+    results = []
+    for extra in ([], ["--json"], ["--csv"]):
+        arguments = ["--tonight"] + options + extra
+        one, two = run(first + arguments, ""), run(second + arguments, "")
+        results.append((arguments, one, two))
+    return seed, results
+
+
+def compare_nights(args, first, second):
+    differing = 0
+    started = time.monotonic()
+    jobs = [(first, second, None, args.seed * 1000003 + i) for i in range(args.count)]
+    with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
+        for seed, results in pool.map(compare_night, jobs, chunksize=8):
+            for arguments, one, two in results:
+                if one == two:
+                    continue
+                differing += 1
+                os.makedirs(args.findings, exist_ok=True)
+                base = os.path.join(args.findings, f"night_{seed}_{len(arguments)}")
+                with open(base + ".args", "w") as f:
+                    f.write("\n".join(arguments) + "\n")
+                for name, result in (("first", one), ("second", two)):
+                    with open(f"{base}.{name}.out", "wb") as f:
+                        f.write(result[1])
+                    with open(f"{base}.{name}.err", "wb") as f:
+                        f.write(result[2] + f"exit status {result[0]}\n".encode())
+    print(f"{args.count} nights, each a table, JSON and CSV, compared in "
+          f"{time.monotonic() - started:.0f} s by {args.jobs} workers: {differing} differ"
+          + (f"; options and outputs in {args.findings}" if differing else ""))
+    return 1 if differing else 0
+
+
 def run(command, text):
     done = subprocess.run(command, input=text.encode(), capture_output=True, timeout=120)
     return done.returncode, done.stdout, done.stderr
@@ -114,10 +169,14 @@ def main():
                       help="compare the CSV records in place of the transcripts")
     mode.add_argument("--json", action="store_const", const=["--json"], dest="arguments",
                       help="compare the JSON records in place of the transcripts")
+    mode.add_argument("--tonight", action="store_true",
+                      help="compare generated nights of --tonight in place of dialogues")
     args = parser.parse_args()
     arguments = args.arguments or []
 
     first, second = shlex.split(args.first), shlex.split(args.second)
+    if args.tonight:
+        return compare_nights(args, first, second)
     jobs = [(first, second, arguments, args.seed * 1000003 + i) for i in range(args.count)]
     differing = 0
     passes = 0

@@ -2,6 +2,8 @@
 # Compares the correctly rounded sine, cosine and arc tangent with MPFR, bit for bit, on many
 # arguments per function (ranges the stages use, and the hard places); prints for each function
 # the count compared, the differences (must be 0), the 128-bit evaluations and the fallbacks.
+# Then the exact fallback alone, forced on a hundredth as many arguments (one in four beyond
+# 2^53), with the times it raised its precision.
 #
 #   scripts/crmath_proof.sh [count per function] [seed]      (default 100000000, seed 1)
 #
@@ -45,3 +47,7 @@ fi
 echo "== $count arguments per function against MPFR, seed $seed${emulator:+, under ${emulator%% *}}"
 # shellcheck disable=SC2086  # the emulator is a command with its arguments
 $emulator "$build/tests/crmath_proof" "$count" "$seed"
+exact_count=$((count / 100 > 0 ? count / 100 : 1))
+echo "== the exact fallback alone on $exact_count arguments per function against MPFR"
+# shellcheck disable=SC2086
+$emulator "$build/tests/crmath_proof" exact "$exact_count" "$seed"

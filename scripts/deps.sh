@@ -82,12 +82,14 @@ fi
 # Each target's recipe: the compilers and the configure arguments. It is written into the
 # finished folder, so that a changed recipe builds afresh.
 common_arguments=(--enable-static --disable-shared)
+# The sources' paths (in assertions) without the clone's folder: the same bytes from any clone.
+path_flags="-ffile-prefix-map=$root/="
 case $target in
 mingw)
     # The posix-thread compilers: the win32-thread ones have no std::mutex. MPFR keeps its
     # caches per thread, or threads sharing them corrupt GMP's allocations.
     export CC=x86_64-w64-mingw32-gcc-posix CXX=x86_64-w64-mingw32-g++-posix
-    export CFLAGS="-O2"
+    export CFLAGS="-O2 $path_flags"
     wrapper=()
     gmp_arguments=(--host=x86_64-w64-mingw32 "${common_arguments[@]}")
     mpfr_arguments=(--host=x86_64-w64-mingw32 "${common_arguments[@]}" --enable-thread-safe)
@@ -100,7 +102,7 @@ wasm)
     # Optimised links run emscripten's JavaScript optimiser, which needs node's acorn (Debian
     # keeps it outside node's own search path).
     export NODE_PATH=/usr/share/nodejs
-    export CFLAGS="-O2"
+    export CFLAGS="-O2 $path_flags"
     wrapper=(emconfigure)
     gmp_arguments=(--host=none --disable-assembly "${common_arguments[@]}" limb_standard=longlong
         CC_FOR_BUILD=gcc)

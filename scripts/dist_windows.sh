@@ -2,7 +2,7 @@
 # Makes the Windows release: build/windows-zip/varnosk-<version>-windows-x86_64.zip (which
 # scripts/dist.sh takes into build/dist/), one folder holding
 # varnosk.exe, the manual as text, the licence, and the licences of what the program carries
-# linked in (GMP and MPFR, the GCC runtime, the mingw-w64 runtime and its threads library).
+# linked in (the GCC runtime, the mingw-w64 runtime and its threads library).
 #   scripts/dist_windows.sh    builds the preset windows-x86_64 first (the program alone)
 # Prints the zip's path. What it needs, scripts/setup.sh windows installs.
 set -euo pipefail
@@ -60,17 +60,12 @@ Licences
 
 varnosk itself is under the MIT licence (LICENSE.txt). varnosk.exe also carries, linked
 statically, code under these licences, whose texts are in the folder licences:
-  GNU MPFR and GNU GMP: LGPL-3 (LGPL-3.txt, with GPL-3.txt that it builds on). The
-    complete source of varnosk is available under the MIT licence, so the program can
-    be rebuilt and relinked with a modified MPFR or GMP; their sources are Debian's
-    source packages mpfr4 and gmp.
-  The GNU C++ runtime (libstdc++, libgcc, libssp): GPL-3 with the GCC Runtime Library
-    Exception 3.1 (gcc-runtime.txt), which lets a program compiled with GCC carry it
-    under a licence of the program's choice.
+  The GNU C++ runtime (libstdc++, libgcc, libssp): GPL-3 (GPL-3.txt) with the GCC
+    Runtime Library Exception 3.1 (gcc-runtime.txt), which lets a program compiled with
+    GCC carry it under a licence of the program's choice.
   The mingw-w64 runtime and its threads library (winpthreads): the permissive licences
     listed in mingw-w64.txt.
 README
-crlf </usr/share/common-licenses/LGPL-3 >"$stage/licences/LGPL-3.txt"
 crlf </usr/share/common-licenses/GPL-3 >"$stage/licences/GPL-3.txt"
 crlf </usr/share/doc/gcc-mingw-w64-base/copyright >"$stage/licences/gcc-runtime.txt"
 crlf </usr/share/doc/mingw-w64-x86-64-dev/copyright >"$stage/licences/mingw-w64.txt"

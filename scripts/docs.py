@@ -86,7 +86,7 @@ class Sources:
                                      "--others", "--exclude-standard"],
                                     capture_output=True, text=True, check=True).stdout
             if not inside:
-                return sorted(f for f in listed.split("\0") if f and (self.root / f).is_file())
+                return sorted({f for f in listed.split("\0") if f and (self.root / f).is_file()})
         except (OSError, subprocess.CalledProcessError):
             pass
         found = []

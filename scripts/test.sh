@@ -6,7 +6,7 @@
 #               the documents' lists as their sources make them and what they name in the tree
 #               (scripts/lint.sh, scripts/docs.py)
 #   release     a release build (the x87 backend), warnings as errors, every test through ctest
-#   soft        the same on the soft backend (MPFR), which other processors use
+#   soft        the same on the soft backend (integer steps), which other processors use
 #   aarch64     the aarch64 cross build, its tests under qemu-aarch64, among them generated
 #               dialogues whose transcripts must be the x87 reference program's
 #   armhf       the same for the 32-bit ARM cross build, under qemu-arm

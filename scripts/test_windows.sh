@@ -53,7 +53,7 @@ unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"; "$wine_run" --stop' EXIT
 unzip -q "$zip_file" -d "$unpacked"
 folder=$(find "$unpacked" -mindepth 1 -maxdepth 1 -type d)
-for file in varnosk.exe varnosk.txt LICENSE.txt README.txt licences/LGPL-3.txt \
+for file in varnosk.exe varnosk.txt LICENSE.txt README.txt \
     licences/GPL-3.txt licences/gcc-runtime.txt licences/mingw-w64.txt; do
     if [ ! -s "$folder/$file" ]; then
         echo "windows: the zip has no $file" >&2

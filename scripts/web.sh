@@ -7,7 +7,7 @@
 #                          generated dialogues, 3000 by default, under node, compared with the
 #                          x87 reference program's), then the page's unit tests (node --test)
 #                          and its browser tests in chromium, firefox and WebKitGTK, at a
-#                          desktop's size and at a phone's
+#                          desktop's size and at a phone's (Tonight's panel at both)
 #   scripts/web.sh picture the test, then its screenshot of the typical pass as doc/web.png
 #   scripts/web.sh bench   the speed and size figures (doc/performance.md)
 #   scripts/web.sh pack    packs the built site as build/web-pack/varnosk-<version>-web.tar.gz
@@ -77,6 +77,11 @@ browser_tests() {
     for engine in chromium firefox webkit; do
         (cd "$root/web" && xvfb-run -a node tests/sky_picture_test.js "$engine" "$site" "$native") ||
             failed+=("$engine (where to look)")
+    done
+    # Tonight: the panel's night, chart and Here key, in each engine.
+    for engine in chromium firefox webkit; do
+        (cd "$root/web" && xvfb-run -a node tests/tonight_test.js "$engine" "$site" "$native") ||
+            failed+=("$engine (tonight)")
     done
     for engine in chromium firefox; do
         (cd "$root/web" && node tests/phone_test.js "$engine" "$site" "$references") ||

@@ -49,7 +49,15 @@ void julian_day_stage(state::DialogueState& state) {
     console::ask(month_question, state.month);
     console::say(day_question);
     console::ask(day_question, state.day);
+    compute_julian_day(state);
 
+    console::say("     the julian day is\r\n");
+    console::say(julian_day_result, state.julian_day);
+    console::say("     days since epoch 90 are\r\n");
+    console::say(days_since_epoch_result, state.days_since_epoch);
+}
+
+void compute_julian_day(state::DialogueState& state) {
     // January and February count as months 13 and 14 of the year before. The adjusted values
     // go back into the typed fields, where a later pass's unreadable answer finds them.
     if (Extended(state.month) == january || Extended(state.month) == february) {
@@ -78,11 +86,6 @@ void julian_day_stage(state::DialogueState& state) {
     state.julian_day = store(Extended(gregorian_days) + year_days + state.local_hours + state.day +
                              julian_day_offset);
     state.days_since_epoch = store(Extended(state.julian_day) - epoch_1990_julian_day);
-
-    console::say("     the julian day is\r\n");
-    console::say(julian_day_result, state.julian_day);
-    console::say("     days since epoch 90 are\r\n");
-    console::say(days_since_epoch_result, state.days_since_epoch);
 }
 
 }  // namespace varnosk::timescales

@@ -17,4 +17,8 @@ namespace varnosk::timescales {
 /// Prints: julian_day to two decimals, days_since_epoch to the nearest whole day.
 void julian_day_stage(state::DialogueState& state);
 
+/// The computing steps of julian_day_stage, without its questions and prints: from year, month
+/// and day as they stand, the same fields written.
+void compute_julian_day(state::DialogueState& state);
+
 }  // namespace varnosk::timescales

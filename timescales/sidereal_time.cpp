@@ -38,6 +38,20 @@ constexpr console::Result lst_hours_result{"      %f\r\n", Field::lst_hours};
 }  // namespace
 
 void sidereal_time_stage(state::DialogueState& state) {
+    compute_greenwich_sidereal_time(state);
+
+    console::say("     the greenwich sidereal time is\r\n");
+    console::say(gst_hours_result, state.gst_hours);
+
+    console::say(longitude_question);
+    console::ask(longitude_question, state.longitude_degrees);
+    compute_local_sidereal_time(state);
+
+    console::say("      the local sidereal time is\r\n");
+    console::say(lst_hours_result, state.lst_hours);
+}
+
+void compute_greenwich_sidereal_time(state::DialogueState& state) {
     state.j2000_days = store(Extended(state.julian_day) - j2000_julian_day);
     state.j2000_centuries = store(Extended(state.j2000_days) / days_per_century);
     const Extended centuries = state.j2000_centuries;
@@ -51,12 +65,9 @@ void sidereal_time_stage(state::DialogueState& state) {
     state.gst_hours = store(Extended(state.gst_base_hours) + state.ut_sidereal_hours);
     state.gst_hours = subtract_days_while_above_day(state.gst_hours);
     state.gst_hours = add_days_while_negative(state.gst_hours);
+}
 
-    console::say("     the greenwich sidereal time is\r\n");
-    console::say(gst_hours_result, state.gst_hours);
-
-    console::say(longitude_question);
-    console::ask(longitude_question, state.longitude_degrees);
+void compute_local_sidereal_time(state::DialogueState& state) {
     if (state.zone_hours == greenwich_zone && Extended(state.longitude_degrees) == zero_degrees) {
         state.lst_hours = state.gst_hours;
     } else {
@@ -76,9 +87,6 @@ void sidereal_time_stage(state::DialogueState& state) {
             state.lst_hours = store(Extended(state.lst_hours) + hours_per_day);
         }
     }
-
-    console::say("      the local sidereal time is\r\n");
-    console::say(lst_hours_result, state.lst_hours);
 }
 
 }  // namespace varnosk::timescales

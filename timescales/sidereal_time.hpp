@@ -16,4 +16,13 @@ namespace varnosk::timescales {
 /// Prints: gst_hours before the longitude question, lst_hours after it.
 void sidereal_time_stage(state::DialogueState& state);
 
+/// The steps of sidereal_time_stage before its longitude question, without the print: from
+/// julian_day and ut_hours, the fields up to gst_hours.
+void compute_greenwich_sidereal_time(state::DialogueState& state);
+
+/// The steps after the longitude question, without the print: from gst_hours,
+/// longitude_degrees and the sign of zone_hours, longitude_hours and lst_hours. A positive
+/// zone counts a signed longitude east positive.
+void compute_local_sidereal_time(state::DialogueState& state);
+
 }  // namespace varnosk::timescales

@@ -52,9 +52,11 @@ std::uint64_t low_64_bits(const mpz_t integer) {
 
 // The value times 2^scale_bits rounded to the nearest integer, as words from the most
 // significant down; the value must be non-negative and below 2^(64 * words - scale_bits).
-void print_words(const mpfr_t value, int scale_bits, int words, mpfr_rnd_t rounding) {
+// With words_per_line above 0, that many words on each line of their own.
+void print_words(const mpfr_t value, int scale_bits, int words, mpfr_rnd_t rounding,
+                 int words_per_line = 0) {
     mpfr_t scaled;
-    mpfr_init2(scaled, working_bits);
+    mpfr_init2(scaled, mpfr_get_prec(value));  // exact: only the exponent changes
     mpfr_mul_2si(scaled, value, scale_bits, MPFR_RNDN);
     mpz_t integer;
     mpz_init(integer);
@@ -64,8 +66,13 @@ void print_words(const mpfr_t value, int scale_bits, int words, mpfr_rnd_t round
         mpz_t part;
         mpz_init(part);
         mpz_tdiv_q_2exp(part, integer, static_cast<mp_bitcnt_t>(64 * word));
-        emit("0x%016llxULL%s", static_cast<unsigned long long>(low_64_bits(part)),
-             word > 0 ? ", " : "");
+        const bool line_begins = words_per_line > 0 && (words - 1 - word) % words_per_line == 0;
+        emit("%s0x%016llxULL%s",
+             line_begins         ? "\n    "
+             : word == words - 1 ? ""
+                                 : " ",
+             static_cast<unsigned long long>(low_64_bits(part)),
+             word > 0 ? "," : (words_per_line > 0 ? ",\n" : ""));
         mpz_clear(part);
     }
     emit("}");
@@ -205,7 +212,26 @@ int main(int argc, char** argv) {
         print_fixed(value);
         emit(",\n");
     }
-    emit("};\n");
+    emit("};\n\n");
+
+    // For the exact evaluation: 2/pi cut after 3072 bits (the first word holding bits 1 to 64),
+    // enough to reduce the largest double at its highest precision, and pi/2 cut after 1792
+    // fraction bits (the first word its integer part).
+    {
+        mpfr_t long_value;
+        mpfr_init2(long_value, 4096);
+        mpfr_const_pi(long_value, MPFR_RNDN);
+        mpfr_ui_div(long_value, 2, long_value, MPFR_RNDN);
+        emit("constexpr std::uint64_t exact_two_over_pi_words[48] = ");
+        print_words(long_value, 3072, 48, MPFR_RNDZ, 4);
+        emit(";\n\n");
+        mpfr_const_pi(long_value, MPFR_RNDN);
+        mpfr_div_2ui(long_value, long_value, 1, MPFR_RNDN);
+        emit("constexpr std::uint64_t exact_half_pi_words[29] = ");
+        print_words(long_value, 1792, 29, MPFR_RNDZ, 4);
+        emit(";\n");
+        mpfr_clear(long_value);
+    }
 
     mpfr_clears(value, angle, static_cast<mpfr_ptr>(nullptr));
     mpfr_free_cache();

@@ -5,8 +5,11 @@
 # all for use offline. Nothing on the page comes from another origin. The page's own modules and
 # style are sent minified (terser and csso from web/node_modules).
 set(VARNOSK_SITE_DIR ${CMAKE_BINARY_DIR}/site CACHE PATH "Where the static site is written")
+# The page's Tonight panel calls varnosk_page_night (app/page_night.cpp) in an instance that
+# runs no main.
 target_link_options(varnosk PRIVATE -sMODULARIZE=1 -sEXPORT_NAME=createVarnosk
-                    -sENVIRONMENT=web,node -sEXPORTED_RUNTIME_METHODS=ENV)
+                    -sENVIRONMENT=web,node -sEXPORTED_RUNTIME_METHODS=ENV,UTF8ToString
+                    -sEXPORTED_FUNCTIONS=_main,_varnosk_page_night)
 # The port's JavaScript host is linked in (cmake/wasm.cmake): a change to it links again.
 set_property(TARGET varnosk APPEND PROPERTY LINK_DEPENDS
              ${CMAKE_CURRENT_SOURCE_DIR}/platform/browser_library.js
@@ -60,7 +63,9 @@ add_custom_command(
 # unit tests import them. The manifest and the icons go as they are in web/site.
 set(varnosk_page_modules
   main.js line_editor.js answer_store.js terminal_host.js transcript.js theme.js scaling.js
-  settings.js answer_bar.js now.js sky_picture.js)
+  settings.js answer_bar.js now.js sky_picture.js
+  answer_text.js pass_results.js touch_scroll.js loading.js
+  tonight_panel.js tonight_chart.js)
 list(TRANSFORM varnosk_page_modules PREPEND ${varnosk_web}/site/)
 list(APPEND varnosk_page_modules ${varnosk_program_js})
 set(varnosk_site_min ${CMAKE_CURRENT_BINARY_DIR}/site-min)
@@ -116,7 +121,8 @@ add_custom_command(
           ${VARNOSK_SITE_DIR}/licences/GPL-3.txt
   # Last: it lists every other file and names its cache by their content.
   COMMAND ${CMAKE_COMMAND} -DSITE_DIR=${VARNOSK_SITE_DIR}
-          -DTEMPLATE=${varnosk_web}/site/service_worker.js.in -P ${varnosk_web}/service_worker.cmake
+          -DTEMPLATE=${varnosk_web}/site/service_worker.js.in -DNODE=${VARNOSK_NODE}
+          -DTERSER=${varnosk_terser} -P ${varnosk_web}/service_worker.cmake
   DEPENDS varnosk ${varnosk_site_pages}/index.html ${varnosk_site_pages}/licences.html
           ${varnosk_page_minified} ${varnosk_page_sources} ${varnosk_xterm}/lib/xterm.js
           ${CMAKE_CURRENT_BINARY_DIR}/doc/varnosk.1 ${varnosk_web}/site/service_worker.js.in

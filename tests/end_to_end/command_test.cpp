@@ -94,6 +94,84 @@ TEST(Options, AnyOtherArgumentIsNamedOnStandardErrorWithStatusTwo) {
     }
 }
 
+struct WrongNight {
+    std::vector<std::string> arguments;
+    std::string line;
+};
+
+TEST(Options, TonightRefusesAWrongOptionInOneLineWithStatusTwo) {
+    const std::string latitude = "--latitude takes degrees north, -90 to 90, or 40N, 33.9S\n";
+    const std::string longitude = "--longitude takes degrees east, -180 to 180, or 77W, 151.2E\n";
+    const std::string date = "--date takes a date YYYY-MM-DD\n";
+    const std::string zone =
+        "--zone takes hours east of universal time, -14 to 14 in whole minutes: +5.5, -3.5, "
+        "+05:30\n";
+    const std::vector<WrongNight> cases = {
+        {                                   {"--longitude", "77W"},
+         "--latitude is required; it takes degrees north, -90 to 90, or "
+         "40N, 33.9S\n"                                                                      },
+        {                                     {"--latitude", "40"},
+         "--longitude is required; it takes degrees east, -180 to 180, or "
+         "77W, 151.2E\n"                                                                     },
+        {               {"--latitude", "90.5", "--longitude", "0"},                  latitude},
+        {               {"--latitude", "-40N", "--longitude", "0"},                  latitude},
+        {              {"--latitude", "forty", "--longitude", "0"},                  latitude},
+        {             {"--latitude", "0", "--longitude", "180.01"},                 longitude},
+        {                {"--latitude", "0", "--longitude", "77X"},                 longitude},
+        {                       {"--latitude", "0", "--longitude"},                 longitude},
+        {{"--latitude=0", "--longitude=0", "--date", "2023-02-29"},                      date},
+        {    {"--latitude=0", "--longitude=0", "--date=1997-6-15"},                      date},
+        {     {"--latitude=0", "--longitude=0", "--zone", "+14.5"},                      zone},
+        {     {"--latitude=0", "--longitude=0", "--zone", "+5.01"},                      zone},
+        {      {"--latitude=0", "--longitude=0", "--zone", "5:60"},                      zone},
+        {            {"--latitude=0", "--longitude=0", "--json=1"}, "--json takes no value\n"},
+        {            {"--latitude=0", "--longitude=0", "--planet"},
+         "unknown option '--planet'; see 'varnosk --help'\n"                                 },
+    };
+    for (const WrongNight& c : cases) {
+        std::vector<std::string> arguments = {"--tonight"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const PipeRun run = run_child(with_arguments(arguments), "", run_timeout);
+        EXPECT_TRUE(run.ending.exited_with(2)) << c.line << ": " << run.ending.describe();
+        EXPECT_EQ(run.standard_output, "") << c.line;
+        EXPECT_EQ(run.standard_error, "varnosk: --tonight: " + c.line);
+    }
+}
+
+TEST(Options, TonightTakesSidesLettersAndFractionalZones) {
+    // The same place and night in two spellings give the same records.
+    const PipeRun letters =
+        run_child(with_arguments({"--tonight", "--latitude", "28.61N", "--longitude=77.21E",
+                                  "--date", "2030-03-08", "--zone", "+05:30", "--json"}),
+                  "", run_timeout);
+    const PipeRun numbers =
+        run_child(with_arguments({"--tonight", "--json", "--latitude=28.61", "--longitude", "77.21",
+                                  "--date=2030-03-08", "--zone=5.5"}),
+                  "", run_timeout);
+    EXPECT_TRUE(letters.ending.exited_with(0)) << letters.standard_error;
+    EXPECT_EQ(letters.standard_output, numbers.standard_output);
+    EXPECT_EQ(letters.standard_output,
+              file_text(VARNOSK_TRANSCRIPTS_DIR "/../nights/half_hour_zone.json"));
+}
+
+TEST(Options, TonightWithoutDateOrZoneTakesTheClocks) {
+    const PipeRun run =
+        run_child(with_arguments({"--tonight", "--latitude", "51.5", "--longitude", "0", "--csv"}),
+                  "", run_timeout);
+    EXPECT_TRUE(run.ending.exited_with(0)) << run.standard_error;
+    EXPECT_TRUE(run.standard_output.starts_with(
+        "body,event,time,altitude_degrees,azimuth_degrees,direction\n"));
+}
+
+TEST(Options, TonightOnAFullDeviceFails) {
+    Launch launch = with_arguments({"--tonight", "--latitude", "40", "--longitude", "0"});
+    launch.output = Redirect::to_file("/dev/full");
+    const PipeRun run = run_child(launch, "", run_timeout);
+    EXPECT_TRUE(run.ending.exited_with(1)) << run.ending.describe();
+    EXPECT_EQ(run.standard_error,
+              "varnosk: cannot write to standard output: No space left on device\n");
+}
+
 TEST(Options, HelpOnAFullDeviceFails) {
     Launch launch = with_arguments({"--help"});
     launch.output = Redirect::to_file("/dev/full");

@@ -7,25 +7,23 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <limits>
-#include <random>
 #include <string>
 #include <vector>
 
-#include "numeric/faults.hpp"
 #include "support/correctly_rounded_sweep.hpp"
 
 namespace {
 
 using varnosk::numeric::correctly_rounded_atan;
 using varnosk::numeric::correctly_rounded_cos;
+using varnosk::numeric::correctly_rounded_exact_raises;
 using varnosk::numeric::correctly_rounded_fallbacks;
 using varnosk::numeric::correctly_rounded_sin;
 using varnosk::numeric::correctly_rounded_slow_evaluations;
 using varnosk::numeric::ExtendedBits;
 using varnosk::test_support::evaluate;
+using varnosk::test_support::evaluate_exactly;
 using varnosk::test_support::mpfr_reference;
 using varnosk::test_support::RoundedFunction;
 
@@ -137,6 +135,62 @@ TEST_P(CorrectlyRounded, EdgesMatchMpfr) {
     }
 }
 
+// The exact evaluation forced on arguments that the faster ones decide: the sweep's, one in four
+// beyond 2^53 up to the largest double (the reduction by the long table of 2/pi), and the hard
+// cases; each must be MPFR's value.
+TEST_P(CorrectlyRounded, ExactEvaluationAloneMatchesMpfr) {
+    const auto result = varnosk::test_support::sweep(GetParam(), sweep_count() / 10, 3,
+                                                     varnosk::test_support::Evaluation::exact_only);
+    EXPECT_EQ(result.compared, sweep_count() / 10);
+    EXPECT_EQ(result.differences, 0U);
+    for (const auto& difference : result.first_differences) {
+        ADD_FAILURE() << name_of(GetParam()) << "(" << shown(difference.argument)
+                      << ") exactly gave " << shown(difference.got) << ", MPFR "
+                      << shown(difference.expected);
+    }
+    for (const double argument : varnosk::test_support::hard_arguments(GetParam())) {
+        for (const double signed_argument : {argument, -argument, argument * 0x1p900}) {
+            EXPECT_EQ(shown(evaluate_exactly(GetParam(), signed_argument)),
+                      shown(mpfr_reference(GetParam(), signed_argument)))
+                << shown(signed_argument);
+        }
+    }
+}
+
+// Started at a precision too low for some of the hard cases (within 2^-24 of the last place
+// from a midpoint, where 32 bits beyond the 64 may not tell), the exact evaluation raises it
+// until it can, and still gives MPFR's value, on the sweep's arguments and at the edges of its
+// domain too.
+TEST_P(CorrectlyRounded, ExactEvaluationRaisesItsPrecisionUntilDecided) {
+    const std::uint64_t before = correctly_rounded_exact_raises();
+    const std::vector<double>& hard = varnosk::test_support::hard_arguments(GetParam());
+    for (const double argument : hard) {
+        EXPECT_EQ(shown(evaluate_exactly(GetParam(), argument, 32)),
+                  shown(mpfr_reference(GetParam(), argument)))
+            << shown(argument);
+    }
+    EXPECT_GT(correctly_rounded_exact_raises() - before, 0U);
+    // At 32 bits an error bound set too low would round wrongly now and then on the sweep's
+    // arguments, far more often than at 192.
+    const std::uint64_t count = sweep_count() / 100;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const double argument = varnosk::test_support::exact_sweep_argument(GetParam(), 5, i);
+        ASSERT_EQ(shown(evaluate_exactly(GetParam(), argument, 32)),
+                  shown(mpfr_reference(GetParam(), argument)))
+            << shown(argument);
+    }
+    for (const double argument : {0.0, 0x1p-1074, 0x1p-33, 0x1p-32, 0x1.0000000000001p-32, 1.0,
+                                  0x1.921fb54442d18p-1, 0x1.921fb54442d18p0, 0x1p53,
+                                  6381956970095103.0 * 0x1p797,  // very near a multiple of pi/2
+                                  0x1.fffffffffffffp1023, infinity, nan}) {
+        for (const double signed_argument : {argument, -argument}) {
+            EXPECT_EQ(shown(evaluate_exactly(GetParam(), signed_argument, 32)),
+                      shown(mpfr_reference(GetParam(), signed_argument)))
+                << shown(signed_argument);
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Functions, CorrectlyRounded,
                          testing::Values(RoundedFunction::sin, RoundedFunction::cos,
                                          RoundedFunction::atan),
@@ -220,60 +274,6 @@ TEST(CorrectlyRoundedFallback, DecidesWhatTheFastEvaluationCannot) {
     EXPECT_EQ(correctly_rounded_cos(0x1p-32),
               (ExtendedBits{ExtendedBits::integer_bit, ExtendedBits::exponent_bias}));
     EXPECT_EQ(correctly_rounded_fallbacks(), before + 1);
-}
-
-#if VARNOSK_MPFR_AT_RUN_TIME
-// Where MPFR is loaded at run time and cannot be, the fallback has no value to give: it throws,
-// for the run to end through its own error path, and does not end the process itself. The test
-// runs itself again with a library path whose libmpfr.so.6 is no library.
-TEST(CorrectlyRoundedFallback, WithoutMpfrToLoadThrowsMissingLibrary) {
-    if (std::getenv("VARNOSK_TEST_BROKEN_MPFR") != nullptr) {
-        try {
-            static_cast<void>(correctly_rounded_cos(0x1p-32));
-            ADD_FAILURE() << "the fallback gave a value without MPFR";
-        } catch (const varnosk::numeric::MissingLibrary& missing) {
-            EXPECT_EQ(std::string(missing.what())
-                          .rfind("an exact function value needs GNU MPFR (libmpfr.so.6): ", 0),
-                      0U)
-                << missing.what();
-        }
-        return;
-    }
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() /
-        ("varnosk-broken-mpfr-" + std::to_string(std::random_device()()));
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder / "libmpfr.so.6") << "not a library\n";
-    const std::string run = "VARNOSK_TEST_BROKEN_MPFR=1 LD_LIBRARY_PATH='" + folder.string() +
-                            "' '" + std::filesystem::read_symlink("/proc/self/exe").string() +
-                            "' --gtest_filter=CorrectlyRoundedFallback."
-                            "WithoutMpfrToLoadThrowsMissingLibrary >/dev/null";
-    const int status = std::system(run.c_str());
-    std::filesystem::remove_all(folder);
-    EXPECT_EQ(status, 0) << run;
-}
-#endif
-
-// The fallback works in MPFR's widest exponent range whatever range the caller has set, and
-// gives the caller's range and flags back.
-TEST(CorrectlyRoundedFallback, LeavesTheCallersMpfrStateAsItWas) {
-    const mpfr_exp_t emin = mpfr_get_emin();
-    const mpfr_exp_t emax = mpfr_get_emax();
-    mpfr_set_emin(-100);
-    mpfr_set_emax(100);
-    mpfr_clear_flags();
-    const ExtendedBits near_one = correctly_rounded_cos(0x1p-32);
-    const ExtendedBits of_large = correctly_rounded_sin(1e300);  // beyond 2^53: through MPFR
-    const mpfr_exp_t emin_after = mpfr_get_emin();
-    const mpfr_exp_t emax_after = mpfr_get_emax();
-    const mpfr_flags_t flags_after = mpfr_flags_save();
-    mpfr_set_emin(emin);
-    mpfr_set_emax(emax);
-    EXPECT_EQ(emin_after, -100);
-    EXPECT_EQ(emax_after, 100);
-    EXPECT_EQ(flags_after, 0U);
-    EXPECT_EQ(near_one, mpfr_reference(RoundedFunction::cos, 0x1p-32));
-    EXPECT_EQ(of_large, mpfr_reference(RoundedFunction::sin, 1e300));
 }
 
 }  // namespace

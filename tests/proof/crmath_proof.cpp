@@ -5,6 +5,9 @@
 //       prints the count compared, the differences, the 128-bit evaluations and the fallbacks
 //       taken; exits 1 on any difference. VARNOSK_CRMATH_THREADS sets the number of threads
 //       (default: one per core).
+//   crmath_proof exact [count per function] [seed]
+//       the same with the exact evaluation forced on every argument (the sweep's, and one in
+//       four beyond 2^53), printing how often it raised its precision.
 //   crmath_proof search sin|cos|atan count [seed]
 //       prints the arguments among `count` drawn ones whose exact value lies within 2^-24 of
 //       the last place from a rounding boundary (the hard cases of the unit test).
@@ -28,22 +31,33 @@ void print_bits(const varnosk::numeric::ExtendedBits& bits) {
                 static_cast<unsigned long long>(bits.significand));
 }
 
-int compare(std::uint64_t count, std::uint64_t seed) {
+int compare(std::uint64_t count, std::uint64_t seed, varnosk::test_support::Evaluation evaluation) {
     bool all_equal = true;
     for (const RoundedFunction function :
          {RoundedFunction::sin, RoundedFunction::cos, RoundedFunction::atan}) {
         const auto start = std::chrono::steady_clock::now();
         const varnosk::test_support::SweepResult result =
-            varnosk::test_support::sweep(function, count, seed);
+            varnosk::test_support::sweep(function, count, seed, evaluation);
         const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
-        std::printf(
-            "%-4s compared %llu, differences %llu, 128-bit evaluations %llu, fallbacks %llu "
-            "(%.1f s)\n",
-            varnosk::test_support::name_of(function),
-            static_cast<unsigned long long>(result.compared),
-            static_cast<unsigned long long>(result.differences),
-            static_cast<unsigned long long>(result.slow_evaluations),
-            static_cast<unsigned long long>(result.fallbacks), seconds.count());
+        if (evaluation == varnosk::test_support::Evaluation::exact_only) {
+            std::printf(
+                "%-4s exact evaluations compared %llu, differences %llu, raises of the "
+                "precision %llu (%.1f s)\n",
+                varnosk::test_support::name_of(function),
+                static_cast<unsigned long long>(result.compared),
+                static_cast<unsigned long long>(result.differences),
+                static_cast<unsigned long long>(result.exact_raises), seconds.count());
+        } else {
+            std::printf(
+                "%-4s compared %llu, differences %llu, 128-bit evaluations %llu, fallbacks %llu, "
+                "raises of the fallback's precision %llu (%.1f s)\n",
+                varnosk::test_support::name_of(function),
+                static_cast<unsigned long long>(result.compared),
+                static_cast<unsigned long long>(result.differences),
+                static_cast<unsigned long long>(result.slow_evaluations),
+                static_cast<unsigned long long>(result.fallbacks),
+                static_cast<unsigned long long>(result.exact_raises), seconds.count());
+        }
         for (const auto& difference : result.first_differences) {
             std::printf("     %a: got ", difference.argument);
             print_bits(difference.got);
@@ -124,7 +138,11 @@ int main(int argc, char** argv) {
         return search(function, std::strtoull(argv[3], nullptr, 10),
                       argc >= 5 ? std::strtoull(argv[4], nullptr, 10) : 2);
     }
-    const std::uint64_t count = argc >= 2 ? std::strtoull(argv[1], nullptr, 10) : 100000000;
-    const std::uint64_t seed = argc >= 3 ? std::strtoull(argv[2], nullptr, 10) : 1;
-    return compare(count, seed);
+    const bool exact = argc >= 2 && std::strcmp(argv[1], "exact") == 0;
+    const int first = exact ? 2 : 1;
+    const std::uint64_t count = argc > first ? std::strtoull(argv[first], nullptr, 10) : 100000000;
+    const std::uint64_t seed = argc > first + 1 ? std::strtoull(argv[first + 1], nullptr, 10) : 1;
+    return compare(count, seed,
+                   exact ? varnosk::test_support::Evaluation::exact_only
+                         : varnosk::test_support::Evaluation::as_called);
 }

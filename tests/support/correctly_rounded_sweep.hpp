@@ -43,6 +43,26 @@ inline const char* name_of(RoundedFunction function) {
     return "?";
 }
 
+/// The same function in the kernel's own naming.
+inline numeric::CorrectlyRounded kernel_function(RoundedFunction function) {
+    switch (function) {
+        case RoundedFunction::sin:
+            return numeric::CorrectlyRounded::sine;
+        case RoundedFunction::cos:
+            return numeric::CorrectlyRounded::cosine;
+        case RoundedFunction::atan:
+            break;
+    }
+    return numeric::CorrectlyRounded::arc_tangent;
+}
+
+/// The value by the exact evaluation alone, which the kernel takes only where its faster ones
+/// cannot decide.
+inline ExtendedBits evaluate_exactly(RoundedFunction function, double argument,
+                                     int first_bits = 192) {
+    return numeric::correctly_rounded_exact(kernel_function(function), argument, first_bits);
+}
+
 inline ExtendedBits evaluate(RoundedFunction function, double argument) {
     switch (function) {
         case RoundedFunction::sin:
@@ -267,6 +287,16 @@ inline double sweep_argument(RoundedFunction function, std::uint64_t seed, std::
     }
 }
 
+/// Argument number i of the sweep of the exact evaluation: the sweep's own, and one in four
+/// beyond 2^53 (up to the largest double), where the sine and cosine reduce by the long table.
+inline double exact_sweep_argument(RoundedFunction function, std::uint64_t seed, std::uint64_t i) {
+    if (i % 4 == 3) {
+        Draws draws(mix(~seed ^ mix(i)));
+        return draws.signed_(draws.log_uniform(53, 1023));
+    }
+    return sweep_argument(function, seed, i);
+}
+
 struct Difference {
     double argument;
     ExtendedBits got;
@@ -278,6 +308,7 @@ struct SweepResult {
     std::uint64_t differences = 0;
     std::uint64_t slow_evaluations = 0;
     std::uint64_t fallbacks = 0;
+    std::uint64_t exact_raises = 0;  // the exact evaluation's raises of its precision
     std::vector<Difference> first_differences;
 };
 
@@ -294,8 +325,13 @@ inline unsigned sweep_threads() {
     return std::max(1U, std::thread::hardware_concurrency());
 }
 
+/// Which evaluation a sweep compares: the functions as the program calls them, or the exact
+/// evaluation alone, forced on every argument.
+enum class Evaluation { as_called, exact_only };
+
 /// Compares `count` arguments of the sweep with MPFR, on sweep_threads() threads.
-inline SweepResult sweep(RoundedFunction function, std::uint64_t count, std::uint64_t seed) {
+inline SweepResult sweep(RoundedFunction function, std::uint64_t count, std::uint64_t seed,
+                         Evaluation evaluation = Evaluation::as_called) {
     const unsigned threads = sweep_threads();
     SweepResult total;
     std::mutex lock;
@@ -305,9 +341,13 @@ inline SweepResult sweep(RoundedFunction function, std::uint64_t count, std::uin
         SweepResult own;
         const std::uint64_t slow_before = numeric::correctly_rounded_slow_evaluations();
         const std::uint64_t fallbacks_before = numeric::correctly_rounded_fallbacks();
+        const std::uint64_t raises_before = numeric::correctly_rounded_exact_raises();
         for (std::uint64_t i = t; i < count; i += threads) {
-            const double argument = sweep_argument(function, seed, i);
-            const ExtendedBits got = evaluate(function, argument);
+            const bool exact = evaluation == Evaluation::exact_only;
+            const double argument =
+                exact ? exact_sweep_argument(function, seed, i) : sweep_argument(function, seed, i);
+            const ExtendedBits got =
+                exact ? evaluate_exactly(function, argument) : evaluate(function, argument);
             const ExtendedBits expected = mpfr_reference(function, argument);
             ++own.compared;
             if (!(got == expected)) {
@@ -319,11 +359,13 @@ inline SweepResult sweep(RoundedFunction function, std::uint64_t count, std::uin
         }
         own.slow_evaluations = numeric::correctly_rounded_slow_evaluations() - slow_before;
         own.fallbacks = numeric::correctly_rounded_fallbacks() - fallbacks_before;
+        own.exact_raises = numeric::correctly_rounded_exact_raises() - raises_before;
         const std::lock_guard<std::mutex> guard(lock);
         total.compared += own.compared;
         total.differences += own.differences;
         total.slow_evaluations += own.slow_evaluations;
         total.fallbacks += own.fallbacks;
+        total.exact_raises += own.exact_raises;
         for (const Difference& difference : own.first_differences) {
             if (total.first_differences.size() < 10) {
                 total.first_differences.push_back(difference);

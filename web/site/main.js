@@ -1,8 +1,10 @@
 // The page: varnosk's WebAssembly module in a terminal (xterm.js) of at most 80x25 cells. It
 // puts together the terminal and its colours (theme.js), its size (scaling.js), the earlier
 // answers (answer_store.js), the host of a run (terminal_host.js, with the line editor), the
-// answer bar under the terminal (answer_bar.js) and the reader's switches (settings.js), then
-// starts a run; a new one starts on Enter after the end.
+// answer bar under the terminal (answer_bar.js), the last pass's results (pass_results.js and
+// sky_picture.js), the touch scrolling of the scrollback (touch_scroll.js) and the reader's
+// switches (settings.js), once the large files are in (loading.js), then starts a run; a new one
+// starts on Enter after the end.
 import {
   answersPerQuestion, clockTimeQuestion, colourNumbers, sgrForeground,
 } from './program.js';
@@ -14,6 +16,10 @@ import { terminalHost } from './terminal_host.js';
 import { terminalTheme } from './theme.js';
 import { runTranscript } from './transcript.js';
 import { skyPicture } from './sky_picture.js';
+import { bothFollow, passResults } from './pass_results.js';
+import { touchScroll } from './touch_scroll.js';
+import { fetchAll, loadingNotice, runScript } from './loading.js';
+import { tonightPanel } from './tonight_panel.js';
 
 const statusLine = document.getElementById('status');
 const notices = new Set();
@@ -41,19 +47,59 @@ function notice(text) {
   }
 }
 
-function start() {
+// The terminal, the module's JavaScript and its WebAssembly, with the loading shown; resolves
+// to the compiled module once the two scripts have run, or fails with the reason in words.
+async function load() {
+  const notice = loadingNotice(document.getElementById('loading'),
+    document.getElementById('loading-bar'));
+  page.loading = notice;
+  try {
+    const names = ['xterm.js', 'varnosk.js', 'varnosk.wasm'];
+    const [terminalScript, moduleScript, wasm] = await fetchAll(names, notice.progress,
+      window.varnoskFetched || {});
+    loaded = names.map((name, at) => [name, [terminalScript, moduleScript, wasm][at]]);
+    await runScript(terminalScript);
+    await runScript(moduleScript);
+    if (typeof Terminal !== 'function' || typeof createVarnosk !== 'function') {
+      throw new Error('a file of the page is missing (xterm.js or varnosk.js)');
+    }
+    return await WebAssembly.compile(wasm);
+  } finally {
+    notice.done();
+  }
+}
+
+async function start() {
   if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
     fail('This browser cannot run WebAssembly, which varnosk needs: try a newer browser.');
-    return;
-  }
-  if (typeof Terminal !== 'function' || typeof createVarnosk !== 'function') {
-    fail('varnosk could not be loaded: a file of the page is missing (xterm.js or varnosk.js).');
     return;
   }
   const storage = pageStorage();
   const constants = { colourNumbers, sgrForeground };
   const screenReader = storedSwitch(storage, 'varnosk.screenReader');
   const nightVision = storedSwitch(storage, 'varnosk.nightVision');
+  // The reader's switches are kept at once, the program loading or not; what they change in the
+  // terminal follows once it is there.
+  const switchEffects = new Map();
+  for (const [id, stored] of [['screen-reader', screenReader], ['night-vision', nightVision]]) {
+    const box = document.getElementById(id);
+    box.checked = stored.on;
+    box.addEventListener('change', () => {
+      stored.set(box.checked);
+      switchEffects.get(id)?.(box.checked);
+    });
+  }
+  document.documentElement.classList.toggle('night', nightVision.on);
+
+  let compiledModule;
+  try {
+    compiledModule = await load();
+  } catch (error) {
+    fail(`varnosk could not be loaded: ${error.message}.`);
+    return;
+  } finally {
+    keepOffline();
+  }
 
   const terminal = new Terminal({
     cols: MOST_COLUMNS,
@@ -61,6 +107,9 @@ function start() {
     cursorBlink: true,
     // What a smaller terminal pushes off its top stays there, and comes back when it grows.
     scrollback: 1000,
+    // The screen that the program clears at the end of a run stays in the scrollback, to be
+    // scrolled back to.
+    scrollOnEraseInDisplay: true,
     fontFamily: '"DejaVu Sans Mono", "Liberation Mono", Menlo, Consolas, monospace',
     fontSize: 16,
     screenReaderMode: screenReader.on,
@@ -90,8 +139,9 @@ function start() {
   const run = terminalHost({ terminal, store, page, asked: (question) => bar?.asked(question) });
   page.waiting = run.waiting;
   run.host.failed = (error) => fail(`varnosk stopped with an error: ${error}`);
-  // Where to look, from the results that the program tells of each pass.
-  Object.assign(run.host, skyPicture(document.getElementById('sky-picture')));
+  // Where to look, and the list of the results, from what the program tells of each pass.
+  Object.assign(run.host, bothFollow(skyPicture(document.getElementById('sky-picture')),
+    passResults(document.getElementById('results'))));
   bar = answerBar({
     run, store, clockTimeQuestion,
     running: () => page.running,
@@ -126,8 +176,18 @@ function start() {
   };
   window.addEventListener('resize', fit);
   window.visualViewport?.addEventListener('resize', fit);
+  // The bar grown or shrunk (the field's warning shown or gone): the terminal fits again.
+  let barHeight = null;
+  new ResizeObserver(() => {
+    const height = barElement.getBoundingClientRect().height;
+    if (layout && barHeight !== null && height !== barHeight) {
+      fit();
+    }
+    barHeight = height;
+  }).observe(barElement);
   // Nothing scrolls the terminal's box (a browser bringing its hidden input into view would).
   holder.addEventListener('scroll', () => holder.scrollTo(0, 0));
+  page.touchScroll = touchScroll({ terminal, holder });
 
   // On a touch screen and in screen-reader mode, the answers are typed into the field: the
   // terminal's own input then takes no focus (none is shown).
@@ -146,34 +206,25 @@ function start() {
   holder.addEventListener('click', () => bar.focusInput());
 
   // ---- The switches ----
-  const switches = [
-    ['screen-reader', screenReader, (on) => {
-      terminal.options.screenReaderMode = on;
-      useField();
-    }],
-    ['night-vision', nightVision, (on) => {
-      terminal.options.theme = terminalTheme(constants, { night: on });
-      document.documentElement.classList.toggle('night', on);
-    }],
-  ];
-  for (const [id, stored, apply] of switches) {
-    const box = document.getElementById(id);
-    box.checked = stored.on;
-    apply(stored.on);
-    box.addEventListener('change', () => {
-      stored.set(box.checked);
-      apply(box.checked);
-    });
+  switchEffects.set('screen-reader', (on) => {
+    terminal.options.screenReaderMode = on;
+    useField();
+  });
+  switchEffects.set('night-vision', (on) => {
+    terminal.options.theme = terminalTheme(constants, { night: on });
+    document.documentElement.classList.toggle('night', on);
+  });
+  for (const [id, stored] of [['screen-reader', screenReader], ['night-vision', nightVision]]) {
+    switchEffects.get(id)(stored.on);
   }
 
-  const wasmModule = (async () => {
-    const response = await fetch('varnosk.wasm');
-    if (!response.ok) {
-      throw new Error(`the file varnosk.wasm is missing (HTTP ${response.status})`);
-    }
-    return WebAssembly.compile(await response.arrayBuffer());
-  })();
-  wasmModule.catch(() => {}); // told when a run needs it
+  const wasmModule = Promise.resolve(compiledModule);
+
+  tonightPanel({
+    details: document.getElementById('tonight'), host: run.host, page, compiled: wasmModule,
+    createVarnosk, typeLine: (text) => run.line(text), hereKey: document.getElementById('here'),
+    colourNames: Object.fromEntries(Object.entries(colourNumbers).map(([name, n]) => [n, name])),
+  });
 
   // A whole input through the program, as the tests compare it with the native program.
   page.runTranscript = async (input) => {
@@ -231,10 +282,22 @@ function start() {
     }
   }
 
+  // Keys typed after a run has ended wait for Enter, which starts the next run: the line then
+  // answers its first question and what follows it goes on, as a terminal's typed-ahead keys.
+  let typedAfterEnd = '';
   terminal.onData((data) => {
     if (!page.running) {
-      if (data.includes('\r') && page.failure === null) {
-        runOnce();
+      typedAfterEnd += data;
+      const end = typedAfterEnd.indexOf('\r');
+      if (end < 0 || page.failure !== null) {
+        return;
+      }
+      // Enter alone only starts the run.
+      const typed = end === 0 ? typedAfterEnd.replace(/^\r\n?/, '') : typedAfterEnd;
+      typedAfterEnd = '';
+      runOnce();
+      if (typed !== '') {
+        run.typed(typed);
       }
       return;
     }
@@ -248,18 +311,44 @@ function start() {
   fit();
   runOnce();
   bar.focusInput();
+  // Back from the manual (the page kept as it was): the focus goes to where answers are typed,
+  // not to the link that was followed.
+  window.addEventListener('pageshow', (event) => {
+    if (event.persisted) {
+      bar.focusInput();
+    }
+  });
 }
 
-// Offline: the service worker keeps every file of the site and answers from its cache.
-if ('serviceWorker' in navigator && window.isSecureContext) {
-  navigator.serviceWorker.register('service_worker.js').then(
-    (registration) => {
-      page.serviceWorker = registration;
-    },
-    (error) => {
-      page.serviceWorkerError = String(error);
+// The large files as the page loaded them: [name, bytes].
+let loaded = [];
+
+// Offline: the service worker keeps every file of the site and answers from its cache. It is
+// registered once the page has loaded its large files, so that it finds them kept by the
+// browser rather than fetching them a second time while the page still does: on a first visit
+// the page hands it the large files itself, in a cache of their own (a browser may keep none
+// of what the page fetched), which the worker checks against each file's content and removes.
+async function keepOffline() {
+  if ('serviceWorker' in navigator && window.isSecureContext) {
+    if (!navigator.serviceWorker.controller && window.caches && loaded.length > 0) {
+      const types = { js: 'text/javascript', wasm: 'application/wasm' };
+      try {
+        const cache = await caches.open('varnosk-loaded');
+        await Promise.all(loaded.map(([name, bytes]) => cache.put(name, new Response(bytes,
+          { headers: { 'Content-Type': types[name.split('.').pop()] } }))));
+      } catch (error) {
+        // the worker fetches them instead
+      }
     }
-  );
+    navigator.serviceWorker.register('service_worker.js').then(
+      (registration) => {
+        page.serviceWorker = registration;
+      },
+      (error) => {
+        page.serviceWorkerError = String(error);
+      }
+    );
+  }
 }
 
 start();

@@ -88,14 +88,15 @@ export function fitTerminal({ terminal, holder, bar, resize }) {
 }
 
 // Scrolls the page so that the terminal and the bar under it are on the screen (in the visual
-// viewport, which a keyboard shrinks), from the top of the page when the heading fits too.
+// viewport, which a keyboard shrinks), from the top of the page when the heading fits too, else
+// from the terminal's top: a heading that does not fit goes off the screen whole, never half.
 export function keepInView({ holder, bar, headingShown }) {
   const viewport = window.visualViewport;
   const viewTop = viewport ? viewport.offsetTop : 0;
   const viewBottom = viewTop + (viewport ? viewport.height : document.documentElement.clientHeight);
   const top = headingShown ? -window.scrollY : holder.getBoundingClientRect().top;
   const bottom = (bar && !bar.hidden ? bar : holder).getBoundingClientRect().bottom;
-  if (top < viewTop || bottom - top > viewBottom - viewTop) {
+  if (!headingShown || top < viewTop || bottom - top > viewBottom - viewTop) {
     window.scrollBy(0, top - viewTop);
   } else if (bottom > viewBottom) {
     window.scrollBy(0, bottom - viewBottom);

@@ -93,7 +93,8 @@ export function passDirections(show) {
 const COMPASS = { x: 70, y: 66, radius: 42 };
 const SIDE = { x: 175, y: 66, radius: 46 };
 
-function element(name, attributes, parent) {
+// An SVG element with its attributes, appended to parent (Tonight's chart draws with it too).
+export function element(name, attributes, parent) {
   const made = document.createElementNS(SVG, name);
   for (const [key, value] of Object.entries(attributes)) {
     made.setAttribute(key, String(value));

@@ -4,6 +4,9 @@
 // whole lines of the page's answer field.
 import { LineEditor } from './line_editor.js';
 
+// A line of the answer field: its text, or a function that gives it for the question it answers.
+const wholeText = (whole, question) => (typeof whole === 'function' ? whole(question) : whole);
+
 // asked(question): told of each question the program asks, and of '' when none is.
 export function terminalHost({ terminal, store, page, asked = () => {} }) {
   const encoder = new TextEncoder();
@@ -21,7 +24,7 @@ export function terminalHost({ terminal, store, page, asked = () => {} }) {
       const [first] = queue;
       if (first.whole !== undefined) {
         queue.shift();
-        return editor.whole(first.whole);
+        return editor.whole(wholeText(first.whole, question));
       }
       const { line, rest } = editor.take(first.keys);
       if (rest === '') {
@@ -139,7 +142,8 @@ export function terminalHost({ terminal, store, page, asked = () => {} }) {
       asked('');
     },
     typed: (keys) => add({ keys }),
-    // A whole line, as the answer field hands it in: echoed, then taken as it stands.
+    // A whole line, as the answer field hands it in (or a function of the question that takes
+    // it, giving the line): echoed, then taken as it stands.
     line: (text) => add({ whole: text }),
     // The terminal's new size. A line being typed is taken off the screen first and drawn again
     // at the cursor once the terminal has its new size (a turn of the phone, a keyboard

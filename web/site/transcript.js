@@ -12,8 +12,9 @@ function joined(chunks) {
   return bytes;
 }
 
-// Resolves with { status, stdout, stderr } (the streams as Uint8Arrays).
-export function runTranscript(createVarnosk, compiled, input) {
+// Resolves with { status, stdout, stderr } (the streams as Uint8Arrays); args: the program's
+// arguments.
+export function runTranscript(createVarnosk, compiled, input, args = []) {
   const bytes = new TextEncoder().encode(input);
   let offset = 0;
   const streams = { 1: [], 2: [] };
@@ -36,6 +37,7 @@ export function runTranscript(createVarnosk, compiled, input) {
     createVarnosk({
       varnoskHost: host,
       thisProgram: 'varnosk',
+      arguments: args,
       instantiateWasm: (imports, receive) => {
         WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance), reject);
         return {};

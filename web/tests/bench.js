@@ -139,6 +139,53 @@ async function inChromium(origin) {
   }
 }
 
+// Tonight's panel in chromium: from each pass's end until the panel shows its night, the panel
+// open from the start (PAGE_OPENINGS passes), and from opening it after a first pass; each at
+// the CPU's speed and throttled THROTTLE times.
+async function tonightPanel(origin) {
+  const browser = await launch('chromium');
+  const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+  try {
+    for (const throttle of [1, THROTTLE]) {
+      const context = await browser.createBrowserContext();
+      const page = await context.newPage();
+      await page.emulateCPUThrottling(throttle);
+      await page.goto(`${origin}/index.html`);
+      const pass = async (first) => {
+        for (const answer of [...(first ? [] : ['1']), ...typical.slice(0, -1)]) {
+          await page.waitForFunction(() => window.varnoskPage.waiting(), { polling: 10 });
+          await page.keyboard.type(answer);
+          await page.keyboard.press('Enter');
+        }
+      };
+      const shown = (count) => page.waitForFunction((n) => window.varnoskPage.tonight.timings
+        .length === n, { polling: 10 }, count);
+      await page.waitForFunction(() => window.varnoskPage.waiting(), { polling: 10 });
+      await pass(true);
+      await page.click('#tonight summary');
+      await shown(1);
+      await page.evaluate(() => window.varnoskPage.terminal.focus());
+      for (let count = 2; count <= PAGE_OPENINGS + 1; count += 1) {
+        await pass(false);
+        await shown(count);
+      }
+      const [opened, ...passes] = await page.evaluate(() => window.varnoskPage.tonight.timings);
+      const parts = await page.evaluate(() =>
+        [window.varnoskPage.tonight.replayMs, window.varnoskPage.tonight.computeMs]);
+      console.log(`== Tonight's panel in chromium, the CPU ${throttle > 1
+        ? `throttled ${throttle} times` : 'unthrottled'}`);
+      console.log(`   opened after a pass: shown ${opened.toFixed(1)} ms after the opening`);
+      console.log(`   open, ${passes.length} passes: shown ${list(passes)} ms after each pass's end` +
+        ` (median ${median(passes).toFixed(1)}; within 300 at ${THROTTLE} times); the last: its` +
+        ` lines run again ${parts[0].toFixed(1)} ms, its night computed ${parts[1].toFixed(1)} ms;` +
+        ` load average ${os.loadavg()[0].toFixed(1)}`);
+      await context.close();
+    }
+  } finally {
+    await browser.close();
+  }
+}
+
 // Each engine's time from opening the page to the banner, PAGE_OPENINGS fresh openings:
 // firefox through puppeteer over WebDriver BiDi (a fresh browser context each), WebKitGTK
 // through its WebDriver (a fresh browser each; run under xvfb-run).
@@ -196,6 +243,7 @@ async function inTheBrowser() {
   const { origin } = server;
   try {
     const chromium = await inChromium(origin);
+    await tonightPanel(origin);
     const firefox = await firefoxBanners(origin);
     const webkit = process.env.DISPLAY ? await webkitBanners(origin) : null;
     console.log(`== each engine, ${PAGE_OPENINGS} fresh openings: from opening to the banner`);

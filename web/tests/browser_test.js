@@ -291,6 +291,18 @@ const tests = {
     await screenShows(page, /enter local time in hours,mins/,
       'the new run does not ask the first question');
     await shot(page, 'new_run');
+    // A line typed after the end starts the next run and answers its first question, and the
+    // keys after it go on.
+    await control(page, 'KeyC');
+    await runEnded(page, 130);
+    await page.keyboard.type('22 0');
+    await page.keyboard.press('Enter');
+    await page.keyboard.type('-5');
+    await page.keyboard.press('Enter');
+    await waitFor(page, () => window.varnoskPage.runs === 3 &&
+      window.varnoskPage.lines.join('|') === '22 0|-5' && window.varnoskPage.waiting(),
+    'the lines typed after the end to answer the next run\'s questions');
+    await screenShows(page, /enter year/, 'the lines typed after the end were not taken');
   },
 
   async pasted_script(page, origin) {
@@ -388,6 +400,7 @@ const tests = {
   // accessibility tree.
   async screen_reader(page, origin) {
     await page.goto(`${origin}/index.html`);
+    await waitingForLine(page);
     await page.click('#screen-reader');
     await page.reload();
     const on = await page.$eval('#screen-reader', (box) => box.checked);
@@ -574,6 +587,130 @@ const tests = {
     } finally {
       await scratch.stop();
       fs.rmSync(folder, { recursive: true, force: true });
+    }
+  },
+
+  // A first visit fetches each file once: the service worker keeps what the page loaded. A
+  // visit after a new build whose page alone changed fetches that page and the worker only.
+  async first_visit_fetches_once(page) {
+    const folder = scratchSite(siteDir);
+    let scratch = await startServer(folder);
+    const context = await browser.createBrowserContext();
+    try {
+      const fresh = await context.newPage();
+      await fresh.goto(`${scratch.origin}/index.html`);
+      await waitFor(fresh, async () => (await navigator.serviceWorker.ready) &&
+        navigator.serviceWorker.controller !== null, 'the service worker to take over');
+      await waitingForLine(fresh);
+      const counts = new Map();
+      for (const request of scratch.requests) {
+        const file = request === '/' ? '/index.html' : request; // the page by either name
+        counts.set(file, (counts.get(file) || 0) + 1);
+      }
+      const twice = [...counts].filter(([, count]) => count > 1);
+      const files = fs.readdirSync(folder, { recursive: true })
+        .filter((name) => fs.statSync(path.join(folder, name)).isFile());
+      const missing = files.filter((name) => !counts.has(`/${name}`));
+      if (twice.length > 0 || missing.length > 0) {
+        throw new Error(`fetched more than once: ${JSON.stringify(twice)}; never: ${missing}`);
+      }
+      const first = scratch.requests.length;
+      rebuildScratch(folder, 'second');
+      await scratch.stop();
+      scratch = await startServer(folder, scratch.port);
+      await fresh.goto(`${scratch.origin}/index.html`);
+      await waitingForLine(fresh);
+      await fresh.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update()
+        .catch(() => {})); // at once, rather than when the browser next looks
+      await waitFor(fresh, async () => {
+        const names = await caches.keys();
+        return names.length === 1 && names[0].endsWith('second');
+      }, 'the new build\'s cache to replace the old one').catch(async (error) => {
+        const state = await fresh.evaluate(async () => JSON.stringify({ caches: await caches.keys(),
+          waiting: !!(await navigator.serviceWorker.getRegistration())?.waiting, installing: (await navigator.serviceWorker.getRegistration())?.installing?.state }));
+        throw new Error(`${error.message}: ${state}; ${scratch.requests.join(', ')}`);
+      });
+      const changed = scratch.requests.filter((request) =>
+        !['/', '/index.html', '/service_worker.js'].includes(request));
+      if (changed.length > 0) {
+        throw new Error(`after a new build of the page alone, also fetched: ${changed.join(', ')}`);
+      }
+      console.log(`     a first visit: ${first} requests, each file once; after a new build of ` +
+        `the page: ${scratch.requests.length} (${scratch.requests.join(', ')})`);
+    } finally {
+      await context.close();
+      await scratch.stop();
+      fs.rmSync(folder, { recursive: true, force: true });
+    }
+  },
+
+  // Back from the manual: the focus is where answers are typed, not on the link followed, so
+  // that Enter answers rather than opens the manual again.
+  async focus_after_back(page, origin) {
+    const context = await browser.createBrowserContext();
+    try {
+      const fresh = await context.newPage();
+      await fresh.goto(`${origin}/index.html`);
+      await waitingForLine(fresh);
+      await fresh.evaluate(() => window.addEventListener('pageshow', (event) => {
+        window.keptWhole = event.persisted;
+      }));
+      await fresh.focus('a[href="varnosk.1.html"]');
+      await fresh.goto(`${origin}/varnosk.1.html`); // as the link would
+      // Not waited for: a page kept whole comes back without a load event.
+      fresh.evaluate(() => window.history.back()).catch(() => {});
+      await waitFor(fresh, () => window.varnoskPage !== undefined && window.varnoskPage.waiting(),
+        'the page to come back');
+      await waitFor(fresh, () => document.activeElement !== document.body &&
+        document.activeElement.tagName !== 'A', 'the focus to leave the link');
+      const { focused, keptWhole } = await fresh.evaluate(() => ({
+        focused: document.activeElement.id || document.activeElement.className,
+        keptWhole: window.keptWhole ?? false,
+      }));
+      if (!/^answer$|xterm-helper-textarea/.test(focused)) {
+        throw new Error(`after Back the focus is on "${focused}"`);
+      }
+      console.log(`     after Back (the page ${keptWhole ? 'kept whole' : 'loaded again'}): ` +
+        `the focus on ${focused}`);
+    } finally {
+      await context.close();
+    }
+  },
+
+  // On a slow link the page says that it loads, in a live region, with a bar of the bytes
+  // received, and the notice goes once the program is in.
+  async loading_shown(page, origin) {
+    if (!chromium) {
+      return; // the link slowed through chromium's CDP
+    }
+    const context = await browser.createBrowserContext();
+    try {
+      const slow = await context.newPage();
+      const cdp = await slow.createCDPSession();
+      await cdp.send('Network.enable');
+      await cdp.send('Network.emulateNetworkConditions',
+        { offline: false, downloadThroughput: 1.6e6 / 8, uploadThroughput: 0.75e6 / 8, latency: 150 });
+      await slow.goto(`${origin}/index.html`, { waitUntil: 'domcontentloaded' });
+      await waitFor(slow, () => {
+        const bar = document.getElementById('loading-bar');
+        return bar.max > 1 && bar.value > 0 && !bar.hidden;
+      }, 'the loading to be shown with its bytes');
+      const shown = await slow.$eval('#loading', (notice) => ({
+        role: notice.getAttribute('role'), text: notice.textContent.trim(),
+        bar: notice.querySelector('progress').value / notice.querySelector('progress').max,
+      }));
+      await shot(slow, 'loading');
+      if (shown.role !== 'status' || shown.text !== 'Loading varnosk…' || !(shown.bar < 1)) {
+        throw new Error(`the loading notice: ${JSON.stringify(shown)}`);
+      }
+      await waitFor(slow, () => window.varnoskPage.waiting(), 'the first question on the slow link');
+      const after = await slow.$eval('#loading', (notice) => notice.textContent.trim() +
+        getComputedStyle(notice.querySelector('progress')).display);
+      if (after !== 'none') {
+        throw new Error(`after the loading: "${after}"`);
+      }
+    } finally {
+      await context.close();
     }
   },
 

@@ -12,13 +12,27 @@ const os = require('os');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
 
-// Resolves with { origin, stop } once the server listens.
+// Resolves with { origin, stop, requests } once the server listens; requests: the path of
+// each request served, in order, as its log tells them.
 function startServer(siteDir, port = 0) {
   const server = childProcess.spawn(
     'python3',
     ['-u', '-m', 'http.server', String(port), '--bind', '127.0.0.1', '--directory', siteDir],
-    { stdio: ['ignore', 'pipe', 'ignore'] }
+    { stdio: ['ignore', 'pipe', 'pipe'] }
   );
+  const requests = [];
+  let logged = '';
+  server.stderr.on('data', (chunk) => {
+    logged += chunk;
+    const lines = logged.split('\n');
+    logged = lines.pop();
+    for (const line of lines) {
+      const found = /"GET ([^ ]+) HTTP/.exec(line);
+      if (found) {
+        requests.push(found[1]);
+      }
+    }
+  });
   const stop = () =>
     new Promise((resolve) => {
       if (server.exitCode !== null || server.signalCode !== null) {
@@ -34,7 +48,7 @@ function startServer(siteDir, port = 0) {
       said += chunk;
       const found = /port (\d+)/.exec(said);
       if (found) {
-        resolve({ origin: `http://127.0.0.1:${found[1]}`, port: Number(found[1]), stop });
+        resolve({ origin: `http://127.0.0.1:${found[1]}`, port: Number(found[1]), stop, requests });
       }
     });
     server.on('exit', () => reject(new Error('the server ended before it listened')));
@@ -233,10 +247,20 @@ function scratchSite(siteDir) {
 // A new build of a scratch site: a mark in the page and a service worker with a new cache name.
 function rebuildScratch(folder, mark) {
   const index = path.join(folder, 'index.html');
+  // The page's digest as the worker lists it: the first 64 bits of its SHA-256.
+  const digest = () => require('crypto').createHash('sha256').update(fs.readFileSync(index))
+    .digest('hex').slice(0, 16);
+  const before = digest();
   fs.writeFileSync(index, fs.readFileSync(index, 'utf8').replace('<main>', `<main data-build="${mark}">`));
   const worker = path.join(folder, 'service_worker.js');
-  fs.writeFileSync(worker, fs.readFileSync(worker, 'utf8').replace(/const CACHE = 'varnosk-[0-9a-f]+/,
-    (name) => `${name}${mark}`));
+  fs.writeFileSync(worker, fs.readFileSync(worker, 'utf8').replace(/const CACHE ?= ?['"]varnosk-[0-9a-f]+/,
+    (name) => `${name}${mark}`).replaceAll(before, digest()));
+  // Later by more than the second of a Last-Modified, so that the browser's update check is not
+  // told "not modified" by a server that compares those seconds.
+  const later = new Date(Date.now() + 5000);
+  for (const file of [index, worker]) {
+    fs.utimesSync(file, later, later);
+  }
 }
 
 // The generated dialogues and the native program's transcripts of them (dialogues.py).

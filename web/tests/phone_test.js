@@ -69,6 +69,11 @@ function layoutInPage() {
         bottom: screen.top + (cursorRow + 1) * rowHeight }),
     boxScrolled: holderScrolled(), // last, once the rest is measured
     fieldShown,
+    // The heading partly on the screen: cut at its top.
+    headingCut: (() => {
+      const heading = box(document.querySelector('h1').getBoundingClientRect());
+      return heading.top < -0.5 && heading.bottom > 0.5;
+    })(),
     questionText: buffer.getLine(buffer.baseY + cursorRow - 1).translateToString(true),
     overflow: document.documentElement.scrollWidth - document.documentElement.clientWidth,
   };
@@ -105,6 +110,9 @@ function checkLayout(measured, what) {
   }
   if (!/\S/.test(measured.questionText)) {
     problems.push('the row above the cursor is empty');
+  }
+  if (measured.headingCut) {
+    problems.push('the heading is cut at the top of the screen');
   }
   if (measured.boxScrolled !== 0) {
     problems.push(`the terminal's box is scrolled by ${measured.boxScrolled} px`);
@@ -173,6 +181,60 @@ function nightColoursInPage() {
   }
   return wrong;
 }
+
+// Answers as phones' keyboards give them, and what the program must get: the clock time's comma
+// is its separator, the minus sign and full-width digits their ASCII forms, a decimal comma a
+// point; the echo shows what was handed in.
+const AS_TYPED = ['22,0', '\u22125', '\uFF11\uFF19\uFF19\uFF17', '6', '15', '75', '1', '5', '40,5'];
+const AS_MEANT = ['22 0', '-5', '1997', '6', '15', '75', '1', '5', '40.5'];
+// The items that the last pass's list must name.
+const RESULT_NAMES = ['Universal time', 'Julian day', 'Greenwich sidereal time',
+  'Local sidereal time', 'Planet', 'Right ascension', 'Declination', 'Altitude', 'Azimuth'];
+
+// In the page: the field's state, the list of the last pass's results and the run's.
+function answerStateInPage() {
+  const field = document.getElementById('answer');
+  const problem = document.getElementById('answer-problem');
+  const page = window.varnoskPage;
+  return {
+    value: field.value, invalid: field.getAttribute('aria-invalid'),
+    problem: problem.hidden ? null : problem.textContent, lines: page.lines,
+    running: page.running, status: page.lastStatus, runs: page.runs,
+    results: document.getElementById('results').hidden ? null
+      : Array.from(document.querySelectorAll('#results li'), (item) => item.textContent),
+  };
+}
+
+// The checks of a pass answered through the field, the unreadable line told of, then mended;
+// the list of the results after the end, each value as the terminal's scrollback has it.
+function checkAnsweredAsMeant(state, lines) {
+  if (state.lines.join('|') !== AS_MEANT.join('|')) {
+    throw new Error(`the lines handed in: ${JSON.stringify(state.lines)}`);
+  }
+  for (const text of ['22 0', '-5', '1997', '40.5']) {
+    if (!lines.some((line) => line.endsWith(text))) {
+      throw new Error(`the echo "${text}" is not in the terminal`);
+    }
+  }
+  if (state.results === null) {
+    throw new Error('no list of the last pass\'s results after the end of the run');
+  }
+  const scrollback = lines.join('\n');
+  for (const name of RESULT_NAMES) {
+    const item = state.results.find((text) => text.startsWith(`${name}: `));
+    const digits = item && /-?\d+\.\d+|\b[a-z]{3,}\b|\d+/i.exec(item.slice(name.length));
+    if (!digits || !scrollback.includes(digits[0])) {
+      throw new Error(`the list's ${name}: "${item}", not as the terminal showed it`);
+    }
+  }
+}
+
+const expectWarning = (state, character) => {
+  if (state.lines.length !== AS_MEANT.length || state.invalid !== 'true' || state.problem === null ||
+    !state.problem.includes(`"${character}"`)) {
+    throw new Error(`an unreadable "${character}" at the first Enter: ${JSON.stringify(state)}`);
+  }
+};
 
 // ---- Chromium and Firefox (puppeteer) ----
 
@@ -348,6 +410,167 @@ async function puppeteerTests(origin) {
       await shot(page, 'night_vision');
       await page.browserContext().close();
     },
+  };
+
+  // A pass through the field as phones' keyboards type it; at "do again?" a letter, told of at
+  // the first Enter and mended; after the end, in chromium, a finger's drag on the terminal
+  // brings back the pass's lines and a flick goes on after the finger leaves, the page itself
+  // not scrolled; then a line entered after the end starts the next run and answers its first
+  // question, and (in chromium) a paste of two lines answers the next two.
+  tests.answers_as_meant = async () => {
+    const page = await open(chromium ? viewportOf(SIZES[2]) : { width: 1000, height: 800 },
+      async (fresh) => {
+        if (!chromium) {
+          await fresh.evaluateOnNewDocument(() =>
+            window.localStorage.setItem('varnosk.screenReader', 'on'));
+        }
+      });
+    const enter = async (text) => {
+      await page.$eval('#answer', (field, value) => {
+        field.value = value;
+        field.dispatchEvent(new Event('input', { bubbles: true }));
+      }, text);
+      await page.focus('#answer');
+      await page.keyboard.press('Enter');
+    };
+    for (const text of AS_TYPED) {
+      await waiting(page);
+      await enter(text);
+    }
+    await waiting(page);
+    await enter('x');
+    await new Promise((resolve) => setTimeout(resolve, 200)); // nothing must reach the program
+    expectWarning(await page.evaluate(answerStateInPage), 'x');
+    await shot(page, 'answer_warning');
+    await enter('2');
+    await waitFor(page, () => !window.varnoskPage.running, 'the run to end');
+    const ended = await page.evaluate(answerStateInPage);
+    checkAnsweredAsMeant({ ...ended, lines: ended.lines.slice(0, -1) },
+      await page.evaluate(logicalLines));
+    await shot(page, 'results_after_the_end');
+    if (chromium) {
+      const cdp = await page.createCDPSession();
+      const box = await page.$eval('#terminal', (holder) => {
+        const rect = holder.getBoundingClientRect();
+        return { x: rect.x + rect.width / 2, top: rect.top + 10, height: rect.height };
+      });
+      const at = () => page.evaluate(() => ({
+        row: window.varnoskPage.terminal.buffer.active.viewportY,
+        base: window.varnoskPage.terminal.buffer.active.baseY, scrolled: window.scrollY,
+      }));
+      const touch = (type, y) => cdp.send('Input.dispatchTouchEvent',
+        { type, touchPoints: type === 'touchEnd' ? [] : [{ x: box.x, y }] });
+      const start = await at();
+      await touch('touchStart', box.top);
+      for (let y = box.top; y <= box.top + box.height * 0.6; y += 8) {
+        await touch('touchMove', y);
+        await new Promise((resolve) => setTimeout(resolve, 30));
+      }
+      await new Promise((resolve) => setTimeout(resolve, 150)); // the finger rests: no flick
+      await touch('touchEnd');
+      const dragged = await at();
+      await new Promise((resolve) => setTimeout(resolve, 300));
+      const rested = await at();
+      await shot(page, 'scrollback_dragged');
+      // A quick flick downward: it goes on after the finger leaves.
+      await touch('touchStart', box.top + box.height * 0.1);
+      for (const y of [0.2, 0.3, 0.4, 0.5]) {
+        await new Promise((resolve) => setTimeout(resolve, 16)); // a move each frame
+        await touch('touchMove', box.top + box.height * y);
+      }
+      await touch('touchEnd');
+      const released = await at();
+      await waitFor(page, () => !window.varnoskPage.touchScroll.coasting(), 'the flick to stop');
+      const coasted = await at();
+      rows.push(`chromium touch: a drag of ${(box.height * 0.6).toFixed(0)} px scrolled back ` +
+        `${start.row - dragged.row} rows of ${start.base}; a flick went on ` +
+        `${released.row - coasted.row} rows after the finger left`);
+      if (start.row !== start.base || dragged.row >= start.row - 3 || rested.row !== dragged.row ||
+        released.row >= dragged.row || coasted.row >= released.row || [dragged, coasted].some((one) => one.scrolled !== start.scrolled)) {
+        throw new Error(`the touch scrolling: ${JSON.stringify({ start, dragged, rested, released, coasted })}`);
+      }
+    }
+    await enter('22 0');
+    await waitFor(page, () => window.varnoskPage.running && window.varnoskPage.lines.length === 1 &&
+      window.varnoskPage.waiting(), 'the line after the end to answer the first question');
+    if (chromium) { // a paste, whose data only chromium takes from a script
+      await page.evaluate(() => {
+        const data = new DataTransfer();
+        data.setData('text/plain', '\u22125\n1997\n6');
+        document.getElementById('answer').dispatchEvent(new ClipboardEvent('paste',
+          { clipboardData: data, bubbles: true, cancelable: true }));
+      });
+    } else {
+      for (const text of ['\u22125', '1997']) {
+        await waiting(page);
+        await enter(text);
+      }
+      await page.$eval('#answer', (field) => {
+        field.value = '6';
+      });
+    }
+    await waitFor(page, () => window.varnoskPage.lines.length === 3 && window.varnoskPage.waiting(),
+      'the pasted lines');
+    const next = await page.evaluate(answerStateInPage);
+    const asked = (await page.evaluate(layoutInPage)).questionText;
+    if (next.lines.join('|') !== '22 0|-5|1997' || next.value !== '6' || next.runs !== 2 ||
+      !/month/.test(asked)) {
+      throw new Error(`after the end: ${JSON.stringify(next)}, asked "${asked}"`);
+    }
+    rows.push(`${engine} answers ${AS_TYPED.join(' / ')} handed in as ${AS_MEANT.join(' / ')};` +
+      ' "x" told of at the first Enter; after the end "22 0" answered the first question');
+    await page.browserContext().close();
+  };
+
+  // End the run tapped while the program still loads: nothing is printed, nothing ends, and the
+  // line typed after it answers the first question.
+  tests.end_before_the_first_question = async () => {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.setViewport(chromium ? viewportOf(SIZES[2]) : { width: 1000, height: 800 });
+    // The key tapped twice as soon as the run starts, before the program has asked anything.
+    await page.evaluateOnNewDocument(() => {
+      let kept;
+      Object.defineProperty(window, 'varnoskPage', {
+        configurable: true,
+        get: () => kept,
+        set(page) {
+          kept = page;
+          let running = false;
+          Object.defineProperty(page, 'running', {
+            get: () => running,
+            set(on) {
+              running = on;
+              if (on && window.tappedAt === undefined) {
+                window.tappedAt = null;
+                queueMicrotask(() => {
+                  const key = document.getElementById('end-run');
+                  key.click();
+                  key.click();
+                  window.tappedAt = document.getElementById('answer-label').textContent;
+                });
+              }
+            },
+          });
+        },
+      });
+    });
+    await page.goto(`${origin}/index.html`);
+    await waitFor(page, () => typeof window.tappedAt === 'string', 'the taps');
+    const before = await page.evaluate(() => window.tappedAt);
+    if (before !== 'Answer') {
+      throw new Error(`the program asked "${before}" before the key was tapped`);
+    }
+    await answer(page, '22 0');
+    const { lines, running, shown } = await page.evaluate(() => ({
+      lines: window.varnoskPage.lines, running: window.varnoskPage.running,
+      shown: window.varnoskPage.terminal.buffer.active.getLine(0).translateToString(true) +
+        window.varnoskPage.terminal.buffer.active.getLine(1).translateToString(true),
+    }));
+    if (!running || lines.join('|') !== '22 0' || shown.includes('^C')) {
+      throw new Error(`after End the run during the loading: ${JSON.stringify({ lines, running, shown })}`);
+    }
+    await context.close();
   };
 
   if (chromium) {
@@ -642,6 +865,43 @@ async function webkitTests(origin, folder) {
           table(size.name, measured);
           checkTypicalLines(await driver.executeScript(`return (${logicalLines})()`), size.name);
         }
+      },
+
+      // The answers as phones' keyboards give them, through the field (screen-reader mode), a
+      // letter told of at the first Enter, the results listed after the end, and a line after
+      // the end answering the next run's first question.
+      async answers_as_meant() {
+        await driver.switchTo().defaultContent();
+        await driver.get(`${origin}/index.html`);
+        await driver.executeScript('window.localStorage.clear();' +
+          'window.localStorage.setItem("varnosk.screenReader", "on")');
+        await driver.navigate().refresh();
+        const field = async () => driver.findElement({ id: 'answer' });
+        const enter = async (text) => {
+          await driver.executeScript('const f = document.getElementById("answer");' +
+            'f.value = arguments[0]; f.dispatchEvent(new Event("input", { bubbles: true }));', text);
+          await (await field()).sendKeys(Key.ENTER);
+        };
+        const state = () => driver.executeScript(`return (${answerStateInPage})()`);
+        for (const text of AS_TYPED) {
+          await waiting();
+          await enter(text);
+        }
+        await waiting();
+        await enter('x');
+        await new Promise((resolve) => setTimeout(resolve, 200));
+        expectWarning(await state(), 'x');
+        await enter('2');
+        await until('return !window.varnoskPage.running', 'the run to end');
+        const ended = await state();
+        checkAnsweredAsMeant({ ...ended, lines: ended.lines.slice(0, -1) },
+          await driver.executeScript(`return (${logicalLines})()`));
+        fs.writeFileSync(path.join(shots, 'phone-webkit-results_after_the_end.png'),
+          await driver.takeScreenshot(), 'base64');
+        await enter('22 0');
+        await until('return window.varnoskPage.running && window.varnoskPage.lines.length === 1' +
+          ' && window.varnoskPage.waiting()', 'the line after the end to answer the first question');
+        await driver.executeScript('window.localStorage.clear()');
       },
 
       // axe-core and night vision with the field shown (screen-reader mode).

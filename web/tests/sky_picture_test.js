@@ -12,7 +12,8 @@
 const childProcess = require('child_process');
 const fs = require('fs');
 const path = require('path');
-const { startServer, startTrap, launch, startWebKit, poll } = require('./harness');
+const { poll } = require('./harness');
+const { axe, notRed, runInEngine } = require('./engine_page');
 
 const [engine, siteDir, nativeProgram] = process.argv.slice(2);
 const root = path.resolve(__dirname, '..', '..');
@@ -29,55 +30,6 @@ function nativeDirection() {
     { input: `${typical.join('\n')}\n`, encoding: 'utf8' }).split('\n')[0];
   const field = (name) => new RegExp(`"${name}":(-?[0-9.]+)[,}]`).exec(record)[1];
   return { altitude: field('altitude_degrees'), azimuth: field('azimuth_degrees') };
-}
-
-// One browser page behind the same few calls, whichever way the engine is driven.
-async function puppeteerPage(browser, origin) {
-  const context = await browser.createBrowserContext();
-  const page = await context.newPage();
-  const problems = [];
-  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
-  page.on('console', (message) => {
-    if (message.type() === 'error') {
-      problems.push(`console error: ${message.text()}`);
-    }
-  });
-  await page.setViewport({ width: 1000, height: 1000 });
-  return {
-    problems,
-    open: () => page.goto(`${origin}/index.html`),
-    evaluate: (script, ...args) => page.evaluate(script, ...args),
-    typeLine: async (text) => {
-      await page.keyboard.type(text);
-      await page.keyboard.press('Enter');
-    },
-    click: (selector) => page.click(selector),
-    shot: (file) => page.screenshot({ path: file }),
-    close: () => context.close(),
-  };
-}
-
-async function webkitPage(webkit, origin) {
-  const { Key } = require('selenium-webdriver');
-  const driver = await webkit.session();
-  await driver.manage().window().setRect({ width: 1000, height: 1000 });
-  return {
-    problems: [],
-    open: () => driver.get(`${origin}/index.html`),
-    // Each script a function, its result (or its promise's) handed back.
-    evaluate: (script, ...args) => driver.executeAsyncScript(
-      `const done = arguments[arguments.length - 1];
-      Promise.resolve((${script}).apply(null, Array.prototype.slice.call(arguments, 0, -1)))
-        .then(done, (error) => done({ failed: String(error) }));`, ...args),
-    typeLine: (text) => driver.actions().sendKeys(text, Key.ENTER).perform(),
-    click: (selector) => driver.executeScript(`document.querySelector('${selector}').click();`),
-    shot: async (file) => {
-      await driver.executeAsyncScript('const done = arguments[arguments.length - 1];' +
-        'requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 50)));');
-      fs.writeFileSync(file, await driver.takeScreenshot(), 'base64');
-    },
-    close: () => driver.quit(),
-  };
 }
 
 const until = (page, script, what, ...args) =>
@@ -133,33 +85,6 @@ const picture = (page) => page.evaluate(() => {
   };
 });
 
-async function axe(page) {
-  const source = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
-  await page.evaluate((text) => {
-    (0, eval)(text); // eslint-disable-line no-eval
-    return true;
-  }, source);
-  const found = await page.evaluate(async () => (await window.axe.run(document)).violations
-    .map((v) => `${v.id}: ${v.nodes.slice(0, 3).map((n) => n.target.join(' ')).join(', ')}`));
-  if (!Array.isArray(found) || found.length > 0) {
-    throw new Error(`axe-core with the picture shown: ${JSON.stringify(found)}`);
-  }
-}
-
-// Every colour that the picture paints, in night vision: each red on black, or nothing.
-const nightColours = (page) => page.evaluate(() => {
-  const svg = document.querySelector('#sky-picture svg');
-  const colours = [];
-  for (const part of [svg, ...svg.querySelectorAll('*')]) {
-    const style = getComputedStyle(part);
-    for (const property of ['fill', 'stroke', 'color', 'background-color']) {
-      colours.push(`${part.tagName}.${part.getAttribute('class') || ''} ${property} ` +
-        style.getPropertyValue(property));
-    }
-  }
-  return colours;
-});
-
 async function check(page) {
   const want = nativeDirection();
   await page.open();
@@ -188,7 +113,7 @@ async function check(page) {
     throw new Error(`the marks point at ${shown.bearing.toFixed(1)}° and ` +
       `${shown.elevation.toFixed(1)}°, not ${want.azimuth} and ${want.altitude}`);
   }
-  await axe(page);
+  await axe(page, 'the picture shown');
   const scrolled = () => {
     document.getElementById('sky-picture').scrollIntoView({ block: 'end' });
     return true;
@@ -196,9 +121,7 @@ async function check(page) {
   await page.evaluate(scrolled);
   await page.shot(path.join(shots, `${engine}-sky_picture_day.png`));
   await page.click('#night-vision');
-  const colours = await nightColours(page);
-  const stray = colours.filter((said) =>
-    !/ (none|rgba\(0, 0, 0, 0\)|rgb\(\d+, 0, 0\))$/.test(said));
+  const stray = await notRed(page, '#sky-picture svg, #sky-picture svg *');
   await page.evaluate(scrolled);
   await page.shot(path.join(shots, `${engine}-sky_picture_night.png`));
   await page.click('#night-vision');
@@ -235,55 +158,15 @@ async function check(page) {
   }
 }
 
-(async () => {
-  fs.mkdirSync(shots, { recursive: true });
-  const server = await startServer(siteDir);
-  const trap = await startTrap();
-  let browser = null;
-  let webkit = null;
-  const timer = setTimeout(() => {
-    console.error(`sky picture test (${engine}): not done after 120 s`);
-    if (webkit) {
-      process.kill(webkit.pid, 'SIGKILL');
-    }
-    browser?.process()?.kill('SIGKILL');
-    process.exit(1);
-  }, 120000);
-  let failed = null;
-  let page = null;
-  try {
-    if (engine === 'webkit') {
-      webkit = await startWebKit(trap.port);
-      page = await webkitPage(webkit, server.origin);
-    } else {
-      browser = await launch(engine, trap.port);
-      page = await puppeteerPage(browser, server.origin);
-    }
+fs.mkdirSync(shots, { recursive: true });
+runInEngine({ engine, siteDir, name: 'sky_picture', what: 'where to look', seconds: 120 },
+  async (open) => {
+    const page = await open({ width: 1000, height: 1000 });
     const started = Date.now();
     await check(page);
     console.log(`ok   ${engine} sky_picture (${Date.now() - started} ms): the typical pass's ` +
       'direction as its record says, none after a fault, 0 axe-core violations, red at night');
-  } catch (error) {
-    failed = error;
-  } finally {
-    await page?.close().catch(() => {});
-    await browser?.close();
-    webkit?.stop();
-    trap.stop();
-    await server.stop();
-    clearTimeout(timer);
-  }
-  const away = trap.hits.filter((hit) => !/update\.googleapis\.com/.test(hit));
-  if (!failed && away.length > 0) {
-    failed = new Error(`requests to other hosts: ${[...new Set(away)].slice(0, 5).join(', ')}`);
-  }
-  if (failed) {
-    console.log(`FAIL ${engine} sky_picture: ${failed.message}`);
-    console.log(`browser tests (${engine}, where to look): failed`);
-    process.exit(1);
-  }
-  console.log(`browser tests (${engine}, where to look): passed`);
-})().catch((error) => {
+  }).catch((error) => {
   console.error(`sky picture test (${engine}): ${error.stack || error}`);
   process.exit(1);
 });

@@ -3,7 +3,8 @@
 // selenium-webdriver connected to that driver (it fetches nothing). The typical pass typed key
 // by key, compared cell by cell with the native program's screen; Ctrl-U and the break key;
 // Up after a reload; a paste and answers typed ahead; the generated dialogues; axe-core; the
-// screen-reader and night-vision switches; offline, then a new build. Every request for
+// screen-reader and night-vision switches; offline, then a new build; a first visit's requests,
+// each file once; the focus after Back. Every request for
 // another host goes to the trap (the http_proxy of the browser's environment).
 //
 //   xvfb-run -a node web/tests/webkit_test.js SITE_DIR REFERENCE_DIR NATIVE_PROGRAM
@@ -178,7 +179,11 @@ const tests = {
     await driver.get(`${origin}/index.html`);
     await driver.executeScript('window.localStorage.clear()');
     await driver.navigate().refresh();
+    // The switch is clicked once the page has started, and the page reloaded once it is kept.
+    await waiting(driver);
     await driver.findElement(By.id('screen-reader')).click();
+    await until(driver, 'return window.localStorage.getItem("varnosk.screenReader") === "on"',
+      'the switch to be kept');
     await driver.navigate().refresh();
     if (!await driver.findElement(By.id('screen-reader')).isSelected()) {
       throw new Error('the screen-reader switch is not kept');
@@ -273,6 +278,54 @@ const tests = {
     } finally {
       await scratch.stop();
       fs.rmSync(folder, { recursive: true, force: true });
+    }
+  },
+
+  // A first visit fetches the large files once: the page hands the service worker its copies.
+  // WebKitGTK under its WebDriver keeps no HTTP cache that the worker could take the page's
+  // small files from, so those it fetches again (counted, not failed).
+  async first_visit_fetches_once(driver) {
+    const folder = scratchSite(siteDir);
+    const scratch = await startServer(folder);
+    try {
+      await driver.get(`${scratch.origin}/index.html`);
+      await until(driver, 'return !!navigator.serviceWorker && !!navigator.serviceWorker.controller',
+        'the service worker to take over');
+      await waiting(driver);
+      const counts = new Map();
+      for (const request of scratch.requests) {
+        counts.set(request, (counts.get(request) || 0) + 1);
+      }
+      const twice = [...counts].filter(([, count]) => count > 1);
+      const large = twice.filter(([name]) => ['/xterm.js', '/varnosk.js', '/varnosk.wasm']
+        .includes(name));
+      if (large.length > 0) {
+        throw new Error(`fetched more than once: ${JSON.stringify(large)}`);
+      }
+      const again = twice.reduce((sum, [name]) =>
+        sum + fs.statSync(path.join(folder, name === '/' ? 'index.html' : name)).size, 0);
+      console.log(`     a first visit: ${scratch.requests.length} requests, the large files once;` +
+        ` ${twice.length} small files fetched again by the worker (${again} bytes)`);
+    } finally {
+      await scratch.stop();
+      fs.rmSync(folder, { recursive: true, force: true });
+    }
+  },
+
+  // Back from the manual: the focus where answers are typed, not on the link followed.
+  async focus_after_back(driver, origin) {
+    await driver.get(`${origin}/index.html`);
+    await waiting(driver);
+    await driver.executeScript('document.querySelector("a[href=\'varnosk.1.html\']").focus()');
+    await driver.get(`${origin}/varnosk.1.html`);
+    await driver.navigate().back();
+    await waiting(driver);
+    await until(driver, 'return document.activeElement.tagName !== "A" &&' +
+      ' document.activeElement !== document.body', 'the focus to leave the link');
+    const focused = await driver.executeScript('return document.activeElement.id ||' +
+      ' document.activeElement.className');
+    if (!/^answer$|xterm-helper-textarea/.test(focused)) {
+      throw new Error(`after Back the focus is on "${focused}"`);
     }
   },
 };

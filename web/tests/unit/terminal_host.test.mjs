@@ -110,3 +110,14 @@ test('a resize takes the line typed off the screen and draws it again; keys type
     assert.equal(after, '\r19\x1b[J\r\x1b[2C97\r\n');
     assert.equal(terminal.cols, 44);
   });
+
+test('a line given as a function of its question is made for the question that takes it', async () => {
+  const { run, terminal } = startHost();
+  run.host.question('first');
+  run.line((question) => `for ${question}`);
+  run.line((question) => `for ${question}`);
+  assert.equal(await moduleRead(run.host), 'for first\n');
+  run.host.question('second');
+  assert.equal(await moduleRead(run.host), 'for second\n');
+  assert.match(terminal.shown, /for first\r\nfor second\r\n/);
+});
