@@ -238,9 +238,16 @@ async function startWebKit(trapPort = null) {
 }
 
 // A copy of the site in a fresh folder, for the tests that change or stop what is served.
+// Its files are dated an hour back: the server answers a browser's revalidation by dates of
+// whole seconds, so a file rebuilt within the second of the copy would be "not modified" to
+// Chromium's update check, which then keeps the old service worker.
 function scratchSite(siteDir) {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'varnosk-site-'));
   fs.cpSync(siteDir, folder, { recursive: true });
+  const before = new Date(Date.now() - 3600 * 1000);
+  for (const name of fs.readdirSync(folder, { recursive: true })) {
+    fs.utimesSync(path.join(folder, name), before, before);
+  }
   return folder;
 }
 
@@ -324,9 +331,8 @@ async function waitInPage(page, condition, what, ms, ...args) {
 // its states until it is activated, when its activation has removed the older caches. The
 // events are listened to before anything is asked: update()'s promise can settle before the
 // page hears of the new worker, and the browser's own check may have begun or ended first.
-// Chromium's check now and then finds the script unchanged although the server has the new one
-// (2 runs in 100 here): a check that finds no new worker is asked again, a tenth of a second
-// later. Runs in the page (puppeteer's evaluate, selenium's executeAsyncScript); resolves with
+// A check that finds no new worker is asked again, a tenth of a second later (Chromium's found
+// the script unchanged when the server said "not modified": see scratchSite). Runs in the page (puppeteer's evaluate, selenium's executeAsyncScript); resolves with
 // { names: the caches' names, checks: the update checks asked }, rejects when an update cannot
 // be fetched or the new worker fails to install.
 async function updateServiceWorker(mark) {
