@@ -2,6 +2,7 @@
 #include "app/options.hpp"
 
 #include "app/exit_status.hpp"
+#include "app/help_places.hpp"
 #include "console/console.hpp"
 #include "platform/platform.hpp"
 
@@ -98,8 +99,9 @@ std::string help_text() {
            "  TERM      unset or \"dumb\": terminal mode writes no escape sequences at all\n"
            "  VARNOSK_HISTORY\n"
            "            the file of the answers kept at a terminal (default\n"
-           "            $XDG_STATE_HOME/varnosk/history or ~/.local/state/varnosk/history);\n"
-           "            set and empty: none kept\n"
+           "            " VARNOSK_HELP_HISTORY_DEFAULT
+           ");\n"
+           "            none, or set and empty: none kept\n"
            "\n"
            "Options:\n"
            "  -h, --help     print this help and exit\n"
@@ -111,7 +113,7 @@ std::string help_text() {
            "Exit status: 0 at the end of the dialogue, 1 when reading standard input or\n"
            "writing standard output or standard error failed, 2 for a wrong argument.\n"
            "\n"
-           "The manual: man varnosk\n";
+           "The manual: " VARNOSK_HELP_MANUAL "\n";
 }
 
 std::string version_text() {

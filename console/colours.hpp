@@ -1,6 +1,7 @@
 // The console's colours: the numbers that set_colour takes, named once for every stage.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace varnosk::console {
@@ -18,5 +19,9 @@ inline constexpr std::int16_t magenta = 5;
 inline constexpr std::int16_t brown = 6;
 inline constexpr std::int16_t light_grey = 7;
 }  // namespace colour
+
+/// The SGR foreground code of each colour number 0 to 7, which terminal mode sends (60 more for
+/// a bright one): the numbers are not in SGR's order.
+inline constexpr std::array<int, 8> sgr_foreground = {30, 34, 32, 36, 31, 35, 33, 37};
 
 }  // namespace varnosk::console

@@ -1,9 +1,9 @@
 // Terminal mode.
 #include "console/terminal_device.hpp"
 
-#include <array>
 #include <csignal>
 
+#include "console/colours.hpp"
 #include "platform/platform.hpp"
 
 namespace varnosk::console {
@@ -11,9 +11,6 @@ namespace varnosk::console {
 namespace {
 
 constexpr char reset_sequence[] = "\x1b[0m";
-
-// Colour numbers 0 to 7 in SGR order: black, blue, green, cyan, red, magenta, brown, light grey.
-constexpr std::array<int, 8> sgr_foreground = {30, 34, 32, 36, 31, 35, 33, 37};
 
 // Where the signal handler writes the reset and how much of it (none without colours).
 volatile std::sig_atomic_t reset_descriptor = 1;

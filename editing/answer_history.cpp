@@ -62,7 +62,8 @@ std::string record_of(std::string_view question, std::string_view text) {
 std::optional<HistoryLocation> history_location(const char* named,
                                                 const std::optional<std::string>& standard_path) {
     if (named != nullptr) {
-        if (*named == '\0') {
+        // "none" is there for Windows, whose cmd and PowerShell cannot set a variable empty.
+        if (*named == '\0' || std::string_view(named) == "none") {
             return std::nullopt;
         }
         return HistoryLocation{named, false};

@@ -34,8 +34,8 @@ struct HistoryLocation {
     std::vector<FormerKey> former_keys = {};
 };
 
-/// VARNOSK_HISTORY when set (set and empty: off), else the system's standard place, when it has
-/// one (platform::state_file_path). The arguments are the variable's value, null when unset,
+/// VARNOSK_HISTORY when set (set and empty, or "none": off), else the system's standard place, when
+/// it has one (platform::state_file_path). The arguments are the variable's value, null when unset,
 /// and that place.
 std::optional<HistoryLocation> history_location(const char* named,
                                                 const std::optional<std::string>& standard_path);

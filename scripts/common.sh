@@ -20,6 +20,10 @@ if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
 fi
 export SOURCE_DATE_EPOCH
 
+# The stages of the test command (scripts/test.sh), in the order it runs them by default;
+# scripts/setup.sh prepares the machine for each of them, and for the other commands' stages.
+test_stages=(layers lint release soft aarch64 armhf s390x sanitizers package fuzz windows web dist)
+
 # The cross builds: the Debian architecture and its GNU triplet (the cross compiler
 # g++-<triplet>, the toolchain file cmake/<triplet>.cmake).
 declare -A cross_triplet=([arm64]=aarch64-linux-gnu [armhf]=arm-linux-gnueabihf

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # The lint stage of the test command: every C++ source as clang-format writes it (.clang-format),
-# every shell script without a warning of shellcheck, and every name that the README, doc/ and the
-# manual page give in code (paths, scripts and their options, presets, stages, tests, variables,
-# symbols) in the tree (scripts/check_docs.py). Fails on the first check that fails, and shows
-# what differs or is missing.
+# every shell script without a warning of shellcheck, and the documents (scripts/docs.py): their
+# lists (stages, presets, variables, the program's environment and options) as their sources
+# make them, and the paths, links and commands they give as the tree has them. The program's
+# options come from its --help: the x87 reference build (build/run/varnosk) is made for it when
+# out of date. Fails on the first check that fails, and shows what differs or is missing.
 #
-#   scripts/lint.sh [ROOT]      (default: this repository)
+#   scripts/lint.sh
 set -euo pipefail
-root=${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
+# shellcheck source=scripts/common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 cd "$root"
 
 # The project's own sources: not what a build or npm put into the tree.
@@ -27,9 +29,10 @@ if ! shellcheck -x "${scripts[@]}"; then
     echo "lint: shellcheck warns" >&2
     exit 1
 fi
-if ! documents=$(python3 scripts/check_docs.py "$root" 2>&1); then
+program=$(reference_program)
+if ! documents=$(python3 scripts/docs.py --program "$program" "$root" 2>&1); then
     echo "$documents" >&2
-    echo "lint: the documents name what the tree does not have" >&2
+    echo "lint: the documents differ from their sources (scripts/docs.py --write makes the lists)" >&2
     exit 1
 fi
 echo "${#sources[@]} C++ sources as clang-format writes them, ${#scripts[@]} shell scripts" \

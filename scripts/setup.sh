@@ -8,12 +8,12 @@
 #   scripts/setup.sh [STAGE...]
 #   scripts/setup.sh --list-stages      prints the stages, one a line, and changes nothing
 #
-# The stages are those of scripts/test.sh (default: all of them), and the other commands':
+# The stages are those of scripts/test.sh (default: all of them; its dist: every artifact of a
+# release, scripts/dist.sh), and the other commands':
 #   run        the program alone (scripts/run.sh)
 #   bench      the benchmarks (scripts/bench.sh)
 #   accuracy   the accuracy report and the records' plot (scripts/accuracy.sh, records_plot.sh)
 #   picture    the picture of a session (scripts/session_picture.py)
-#   dist       every artifact of a release (scripts/dist.sh)
 #
 # What is there already is left alone, so a second run does nothing and says nothing. The
 # package tools' own output goes to build/logs/setup.log; the terminal gets one line per group
@@ -22,8 +22,8 @@ set -euo pipefail
 # shellcheck source=scripts/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-test_stages=(layers lint release soft aarch64 armhf s390x sanitizers package fuzz windows web)
-other_stages=(run bench accuracy picture dist)
+# The test stages come from common.sh.
+other_stages=(run bench accuracy picture)
 if [ "${1:-}" = --list-stages ]; then
     printf '%s\n' "${test_stages[@]}" "${other_stages[@]}"
     exit 0
@@ -229,7 +229,7 @@ ensure_npm_packages() {
 stage() {
     case $1 in
     layers) ensure_packages python3 ;;
-    lint) ensure_packages clang-format shellcheck python3 cmake ;;
+    lint) ensure_packages clang-format shellcheck python3 "${program_packages[@]}" ;;
     release | soft | sanitizers) ensure_packages "${test_packages[@]}" ;;
     aarch64) ensure_packages "${test_packages[@]}" && ensure_cross_build arm64 ;;
     armhf) ensure_packages "${test_packages[@]}" && ensure_cross_build armhf ;;

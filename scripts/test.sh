@@ -3,7 +3,8 @@
 #   layers      every include of the program points down its layers, and only the platform
 #               layer names the operating system (scripts/check_layers.py)
 #   lint        every C++ source as clang-format writes it, every script clean of shellcheck,
-#               every name in the documents in the tree (scripts/lint.sh, scripts/check_docs.py)
+#               the documents' lists as their sources make them and what they name in the tree
+#               (scripts/lint.sh, scripts/docs.py)
 #   release     a release build (the x87 backend), warnings as errors, every test through ctest
 #   soft        the same on the soft backend (integer steps), which other processors use
 #   aarch64     the aarch64 cross build, its tests under qemu-aarch64, among them generated
@@ -35,18 +36,15 @@ set -euo pipefail
 # shellcheck source=scripts/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-default_stages=(layers lint release soft aarch64 armhf s390x sanitizers package fuzz windows web
-    dist)
-known_stages=("${default_stages[@]}")
 if [ "${1:-}" = --list-stages ]; then
-    printf '%s\n' "${known_stages[@]}"
+    printf '%s\n' "${test_stages[@]}"
     exit 0
 fi
 stages=("$@")
-[ ${#stages[@]} -eq 0 ] && stages=("${default_stages[@]}")
+[ ${#stages[@]} -eq 0 ] && stages=("${test_stages[@]}")
 for stage in "${stages[@]}"; do
-    if [[ " ${known_stages[*]} " != *" $stage "* ]]; then
-        echo "no stage '$stage'; the stages: ${known_stages[*]}" >&2
+    if [[ " ${test_stages[*]} " != *" $stage "* ]]; then
+        echo "no stage '$stage'; the stages: ${test_stages[*]}" >&2
         exit 2
     fi
 done
@@ -102,7 +100,7 @@ for stage in "${stages[@]}"; do
         extras+=("the layer check")
         ;;
     lint)
-        echo "== lint: clang-format, shellcheck and the names in the documents"
+        echo "== lint: clang-format, shellcheck and the documents"
         if ! report=$("$root/scripts/lint.sh" 2>&1); then
             echo "$report" >&2
             exit 1

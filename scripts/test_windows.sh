@@ -5,7 +5,7 @@
 #      of plain mode, not those in a pseudo-terminal; and generated dialogues, whole
 #      transcripts compared with the x87 reference program's, VARNOSK_COMPARE_DIALOGUES of
 #      them, default 2000); a test that fails is run once more and must pass then, and a
-#      silent start-up of wine is run again by scripts/wine_run.sh, counted;
+#      run that wine failed to start or to end is run again by scripts/wine_run.sh, counted;
 #   2. the zip of scripts/dist_windows.sh unpacked, and the typical pass run from it, into a
 #      file and into NUL.
 #   scripts/test_windows.sh
@@ -43,8 +43,8 @@ retries=${VARNOSK_WINEPREFIX:-$root/build/wine}.retries
 start=$SECONDS
 logged workflow bash -c "cd '$root' && cmake --workflow --preset windows-x86_64"
 echo "windows: $(grep -E '[0-9]+% tests passed' "$logs/windows-workflow.log") under wine," \
-    "against the x87 reference $(comparison_summary "$build"); $(wc -l <"$retries") silent" \
-    "start-ups of wine run again ($((SECONDS - start)) s)"
+    "against the x87 reference $(comparison_summary "$build"); $(wc -l <"$retries") runs" \
+    "run again after wine failed to start or to end them ($((SECONDS - start)) s)"
 
 # The release zip, as a user gets it.
 logged dist "$root/scripts/dist_windows.sh"

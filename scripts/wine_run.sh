@@ -8,11 +8,19 @@
 # The prefix is VARNOSK_WINEPREFIX, by default build/wine under the repository: never the
 # user's own. Whoever warms the prefix stops it when done.
 #
-# Under load wine now and then fails to start a program: status 1 and nothing written (8 runs in
-# 100,000 here, each giving the right transcript when run again). A Windows program of the
-# project always writes something first, or says on standard error why it could not: such a
-# silent run is run once more, with the same standard input, and counted by a line in
-# <prefix>.retries.
+# Under load wine now and then fails in one of two ways, each run giving the right transcript
+# when run again:
+#   - it fails to start a program: status 1 and nothing written (8 runs in 100,000 here). A
+#     Windows program of the project always writes something first, or says on standard error
+#     why it could not;
+#   - its loader fails as the process exits, after the program's whole output: status 127 and,
+#     as the last line of standard error, "Inconsistency detected by ld.so: dl-fini.c: ...:
+#     _dl_fini: Assertion ... failed!" (1 run in 20,000). The project's programs never exit
+#     with 127 (their statuses are 0, 1, 2 and those of signals), so no message of their own is
+#     taken for it.
+# Such a run is run once more, with the same standard input, and counted by a line in
+# <prefix>.retries: the reason, then the command.
+# VARNOSK_WINE names the wine loader to run (by default wine's own 64-bit one).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
@@ -25,7 +33,9 @@ unset DISPLAY WAYLAND_DISPLAY
 
 # Debian's wine command prefers a 32-bit loader when one is installed, even one of a foreign
 # architecture that cannot run here: the 64-bit loader is taken directly when it is there.
-if [ -x /usr/lib/wine/wine64 ]; then
+if [ -n "${VARNOSK_WINE:-}" ]; then
+    wine=$VARNOSK_WINE
+elif [ -x /usr/lib/wine/wine64 ]; then
     wine=/usr/lib/wine/wine64
     export WINELOADER=$wine
 elif command -v wine >/dev/null; then
@@ -76,13 +86,18 @@ case ${1:-} in
     files=$(mktemp -d)
     trap 'rm -rf "$files"' EXIT
     cat >"$files/in"
-    for _ in 1 2; do
+    for attempt in 1 2; do
         status=0
         "$wine" "$@" <"$files/in" >"$files/out" 2>"$files/err" || status=$?
-        if [ "$status" -ne 1 ] || [ -s "$files/out" ] || [ -s "$files/err" ]; then
+        [ "$attempt" -eq 2 ] && break
+        if [ "$status" -eq 1 ] && [ ! -s "$files/out" ] && [ ! -s "$files/err" ]; then
+            echo "silent start: $*" >>"$WINEPREFIX.retries"
+        elif [ "$status" -eq 127 ] && tail -n 1 "$files/err" | grep -q -E \
+            '^Inconsistency detected by ld\.so: dl-fini\.c: [0-9]+: _dl_fini: Assertion .* failed!$'; then
+            echo "loader failed at exit: $*" >>"$WINEPREFIX.retries"
+        else
             break
         fi
-        echo "$*" >>"$WINEPREFIX.retries"
     done
     cat "$files/out"
     cat "$files/err" >&2

@@ -19,8 +19,6 @@ constexpr float minutes_per_hour = 60.0f;
 constexpr float hours_per_day = 24.0f;
 constexpr float midnight_hours = 0.0f;
 
-constexpr console::Question local_time_question{"enter local time in hours,mins\r\n",
-                                                Field::local_hours, Field::local_minutes};
 constexpr console::Question zone_question{"enter time zone in hours\r\n", Field::zone_hours};
 
 constexpr console::Result ut_whole_hours_result{"%d\r\n", Field::ut_whole_hours};

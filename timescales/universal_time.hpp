@@ -1,9 +1,15 @@
 // The universal-time stage: clock time and zone to universal time.
 #pragma once
 
+#include "console/console.hpp"
 #include "state/dialogue_state.hpp"
+#include "state/record_fields.hpp"
 
 namespace varnosk::timescales {
+
+/// The stage's first question, the clock time (the page offers its Now key at it).
+inline constexpr console::Question local_time_question{
+    "enter local time in hours,mins\r\n", state::Field::local_hours, state::Field::local_minutes};
 
 /// Asks the clock time and zone, forms universal time, wraps it into the day once, prints it.
 ///

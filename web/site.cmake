@@ -35,17 +35,20 @@ set(varnosk_site_pages ${CMAKE_CURRENT_BINARY_DIR}/site-pages)
 configure_file(${varnosk_web}/site/index.html.in ${varnosk_site_pages}/index.html @ONLY)
 configure_file(${varnosk_web}/site/licences.html.in ${varnosk_site_pages}/licences.html @ONLY)
 
-# What the page shares with the program: its colours and the answers kept per question.
+# What the page shares with the program (its colours, the answers kept per question, the
+# clock-time question), written as program.js by a tool compiled against the program's own
+# constants and run under node; it writes the file itself (NODERAWFS: node's file system) and
+# never waits for input (no Asyncify).
 find_program(VARNOSK_NODE node REQUIRED)
+add_executable(page_constants tools/page_constants.cpp)
+target_link_libraries(page_constants PRIVATE varnosk::core varnosk_warnings)
+target_link_options(page_constants PRIVATE -sNODERAWFS=1 -sASYNCIFY=0)
 set(varnosk_program_js ${CMAKE_CURRENT_BINARY_DIR}/site-pages/program.js)
 add_custom_command(
   OUTPUT ${varnosk_program_js}
-  COMMAND ${VARNOSK_NODE} ${varnosk_web}/program_constants.mjs ${CMAKE_CURRENT_SOURCE_DIR}
+  COMMAND ${VARNOSK_NODE} --no-experimental-fetch $<TARGET_FILE:page_constants>
           ${varnosk_program_js}
-  DEPENDS ${varnosk_web}/program_constants.mjs ${CMAKE_CURRENT_SOURCE_DIR}/console/colours.hpp
-          ${CMAKE_CURRENT_SOURCE_DIR}/console/terminal_device.cpp
-          ${CMAKE_CURRENT_SOURCE_DIR}/editing/answer_history.hpp
-          ${CMAKE_CURRENT_SOURCE_DIR}/timescales/universal_time.cpp
+  DEPENDS page_constants
   VERBATIM)
 
 # The page's own modules and its style, minified into site-min/ (the same bytes for the same

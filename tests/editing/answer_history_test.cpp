@@ -84,6 +84,8 @@ TEST(HistoryLocation, NamedFileOrTheSystemsStandardPlace) {
         {"/tmp/h", "/s/varnosk/history",             "/tmp/h", false},
         {"/tmp/h",         std::nullopt,             "/tmp/h", false},
         {      "", "/s/varnosk/history",         std::nullopt, false}, // set and empty: off
+        {  "none", "/s/varnosk/history",         std::nullopt, false},
+        {"./none", "/s/varnosk/history",             "./none", false},
         { nullptr, "/s/varnosk/history", "/s/varnosk/history",  true},
         { nullptr,         std::nullopt,         std::nullopt, false},
     };

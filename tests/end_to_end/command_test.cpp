@@ -45,8 +45,15 @@ TEST(Options, HelpSaysWhatTheProgramIsAndStartsNoDialogue) {
         EXPECT_TRUE(help.starts_with("Usage: varnosk")) << help;
         for (const std::string_view part :
              {"terminal", "plain", "printf '22 0\\n", "| varnosk", "NO_COLOR", "TERM",
-              "VARNOSK_HISTORY", "--version", "man varnosk"}) {
+              "VARNOSK_HISTORY", "--version", "The manual: "}) {
             EXPECT_NE(help.find(part), std::string::npos) << option << " does not name " << part;
+        }
+        // The places of the program's own system: the history file's default and the manual.
+        const bool windows = program_path().ends_with(".exe");
+        for (const std::string_view place :
+             {windows ? R"(%LOCALAPPDATA%\varnosk\history)" : "~/.local/state/varnosk/history",
+              windows ? "The manual: varnosk.txt" : "The manual: man varnosk"}) {
+            EXPECT_NE(help.find(place), std::string::npos) << option << " does not name " << place;
         }
         EXPECT_EQ(help.find("VARNOSK 2.0"), std::string::npos) << "the dialogue began";
         EXPECT_EQ(help.find('\r'), std::string::npos) << "help is not console text";

@@ -15,8 +15,8 @@
 const fs = require('fs');
 const path = require('path');
 const {
-  startServer, startTrap, launch, scratchSite, rebuildScratch, nativeDialogues, readScreen,
-  runTests, waitInPage,
+  startServer, startSwitchableServer, startTrap, launch, scratchSite, rebuildScratch,
+  nativeDialogues, readScreen, runTests, waitInPage, updateServiceWorker,
 } = require('./harness');
 const { pageCases, stepKeys, storeAnswers, typeKeys, lineShown, QUESTIONS } = require('./line_cases');
 
@@ -573,14 +573,14 @@ const tests = {
   // and the licences open; then a new build served replaces the cached one.
   async offline_then_new_build(page) {
     const folder = scratchSite(siteDir);
-    let scratch = await startServer(folder);
+    const scratch = await startSwitchableServer(folder);
     const scratchOrigin = scratch.origin;
     const offline = await openPage(scratchOrigin, 'offline', {}, page.context);
     try {
       await offline.goto(`${scratchOrigin}/index.html`);
       await waitFor(offline, async () => (await navigator.serviceWorker.ready) &&
         navigator.serviceWorker.controller !== null, 'the service worker to take over');
-      await scratch.stop();
+      scratch.offline();
       const started = Date.now();
       await offline.reload();
       await waitingForLine(offline);
@@ -602,12 +602,13 @@ const tests = {
       }
       // A new build on the same address.
       rebuildScratch(folder, 'second');
-      scratch = await startServer(folder, scratch.port);
+      scratch.online();
       await offline.goto(`${scratchOrigin}/index.html`);
-      await waitFor(offline, async () => {
-        const names = await caches.keys();
-        return names.length === 1 && names[0].endsWith('second');
-      }, 'the new build\'s cache to replace the old one');
+      const { names, checks } = await offline.evaluate(updateServiceWorker, 'second');
+      if (names.length !== 1 || !names[0].endsWith('second')) {
+        throw new Error(`the new build's cache did not replace the old one: ${names}`);
+      }
+      console.log(`     the new build's worker found at update check ${checks}`);
       await offline.reload();
       const mark = await offline.$eval('main', (main) => main.dataset.build || '');
       if (mark !== 'second') {

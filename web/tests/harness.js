@@ -7,6 +7,7 @@
 const childProcess = require('child_process');
 const fs = require('fs');
 const http = require('http');
+const net = require('net');
 const os = require('os');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
@@ -52,6 +53,58 @@ function startServer(siteDir, port = 0) {
     });
     server.on('exit', () => reject(new Error('the server ended before it listened')));
   });
+}
+
+// A site that can go offline and come back on the same address, as a service worker's tests
+// need: a front on a free port of 127.0.0.1 that passes each connection to the site's server,
+// or, offline, resets it. The front holds its port the whole time, so that no other program
+// can take it in between (a server stopped and started again on the same port could lose it
+// to another test's server). Resolves with { origin, offline(), online(), stop }; the server
+// reads the folder afresh on each request, so a rebuilt site is served as it is.
+async function startSwitchableServer(siteDir) {
+  const site = await startServer(siteDir);
+  let connected = true;
+  const sockets = new Set();
+  const front = net.createServer((socket) => {
+    if (!connected) {
+      socket.resetAndDestroy();
+      return;
+    }
+    const upstream = net.connect(site.port, '127.0.0.1');
+    sockets.add(socket);
+    sockets.add(upstream);
+    for (const [from, to] of [[socket, upstream], [upstream, socket]]) {
+      from.pipe(to);
+      from.on('error', () => to.destroy());
+      from.on('close', () => {
+        sockets.delete(from);
+        to.destroy();
+      });
+    }
+  });
+  await new Promise((resolve) => front.listen(0, '127.0.0.1', resolve));
+  const port = front.address().port;
+  return {
+    origin: `http://127.0.0.1:${port}`,
+    // Offline: the connections open are cut, and every new one is reset.
+    offline: () => {
+      connected = false;
+      for (const socket of sockets) {
+        socket.destroy();
+      }
+    },
+    online: () => {
+      connected = true;
+    },
+    stop: async () => {
+      connected = false;
+      for (const socket of sockets) {
+        socket.destroy();
+      }
+      await new Promise((resolve) => front.close(resolve));
+      await site.stop();
+    },
+  };
 }
 
 // A proxy on 127.0.0.1 that takes every request a browser sends for another host and refuses
@@ -185,9 +238,16 @@ async function startWebKit(trapPort = null) {
 }
 
 // A copy of the site in a fresh folder, for the tests that change or stop what is served.
+// Its files are dated an hour back: the server answers a browser's revalidation by dates of
+// whole seconds, so a file rebuilt within the second of the copy would be "not modified" to
+// Chromium's update check, which then keeps the old service worker.
 function scratchSite(siteDir) {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'varnosk-site-'));
   fs.cpSync(siteDir, folder, { recursive: true });
+  const before = new Date(Date.now() - 3600 * 1000);
+  for (const name of fs.readdirSync(folder, { recursive: true })) {
+    fs.utimesSync(path.join(folder, name), before, before);
+  }
   return folder;
 }
 
@@ -264,6 +324,79 @@ async function waitInPage(page, condition, what, ms, ...args) {
   }
 }
 
+// Brings the page's service worker up to the build that the server has now, whose cache's name
+// ends in mark, by what the worker does rather than by a deadline: an update asked of its
+// registration (a browser's own check after a navigation comes when it will: Chromium's waits a
+// second and again after each request the worker serves), then the new worker followed through
+// its states until it is activated, when its activation has removed the older caches. The
+// events are listened to before anything is asked: update()'s promise can settle before the
+// page hears of the new worker, and the browser's own check may have begun or ended first.
+// A check that finds no new worker is asked again, a tenth of a second later (Chromium's found
+// the script unchanged when the server said "not modified": see scratchSite). Runs in the page (puppeteer's evaluate, selenium's executeAsyncScript); resolves with
+// { names: the caches' names, checks: the update checks asked }, rejects when an update cannot
+// be fetched or the new worker fails to install.
+async function updateServiceWorker(mark) {
+  const registration = await navigator.serviceWorker.getRegistration();
+  // What was seen, for the failure's message should the new worker never be activated.
+  const seen = [];
+  const activated = new Promise((resolve, reject) => {
+    const follow = (worker) => {
+      const changed = () => {
+        seen.push(worker.state);
+        if (worker.state === 'activated') {
+          resolve();
+        } else if (worker.state === 'redundant') {
+          reject(new Error(`the new service worker did not install (${seen.join(', ')})`));
+        }
+      };
+      worker.addEventListener('statechange', changed);
+      changed();
+    };
+    registration.addEventListener('updatefound', () => {
+      seen.push('updatefound');
+      follow(registration.installing);
+    });
+    for (const worker of [registration.installing, registration.waiting, registration.active]) {
+      if (worker && worker.state !== 'activated') {
+        follow(worker);
+      }
+    }
+  });
+  const replaced = (names) => names.length === 1 && names[0].endsWith(mark);
+  let checks = 0;
+  let found = false;
+  activated.then(() => {
+    found = true;
+  }, () => {});
+  registration.addEventListener('updatefound', () => {
+    found = true;
+  });
+  if (!replaced(await caches.keys())) {
+    while (!found && checks < 100) {
+      checks += 1;
+      await registration.update();
+      seen.push('update checked');
+      if (!registration.installing && !registration.waiting) {
+        await new Promise((resolve) => setTimeout(resolve, 100));
+      }
+      found = found || Boolean(registration.installing || registration.waiting);
+    }
+    // Not a poll: a bound on a wait for events, so that a worker that never gets there is
+    // reported with what it did, well before the driver's own time-out.
+    let bound;
+    await Promise.race([activated, new Promise((resolve, reject) => {
+      bound = setTimeout(async () => reject(new Error(
+        `the new service worker was not activated in 60 s: ${seen.join(', ') || 'nothing seen'}` +
+        `; installing ${registration.installing && registration.installing.state}, waiting ` +
+        `${registration.waiting && registration.waiting.state}, active ` +
+        `${registration.active && registration.active.state}; caches ${await caches.keys()}`)),
+      60000);
+    })]);
+    clearTimeout(bound);
+  }
+  return { names: await caches.keys(), checks };
+}
+
 // Runs the tests in turn, those that VARNOSK_BROWSER_TESTS names when it names some (a comma
 // between names), each said as "ok" or "FAIL" after the label; returns the names that failed.
 // run(name, test) runs one test.
@@ -288,6 +421,6 @@ async function runTests(label, tests, run) {
 }
 
 module.exports = {
-  startServer, startTrap, launch, startWebKit, scratchSite, rebuildScratch, nativeDialogues,
-  readScreen, runTests, poll, waitInPage,
+  startServer, startSwitchableServer, startTrap, launch, startWebKit, scratchSite, rebuildScratch,
+  nativeDialogues, readScreen, runTests, poll, waitInPage, updateServiceWorker,
 };

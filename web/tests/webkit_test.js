@@ -14,8 +14,8 @@ const fs = require('fs');
 const path = require('path');
 const { By, Key } = require('selenium-webdriver');
 const {
-  startServer, startTrap, startWebKit, scratchSite, rebuildScratch, nativeDialogues, readScreen,
-  runTests, poll,
+  startServer, startSwitchableServer, startTrap, startWebKit, scratchSite, rebuildScratch,
+  nativeDialogues, readScreen, runTests, poll, updateServiceWorker,
 } = require('./harness');
 const { pageCases, stepKeys, storeAnswers, typeKeys, lineShown, QUESTIONS } = require('./line_cases');
 
@@ -267,12 +267,12 @@ const tests = {
   // opens; then a new build served replaces the cached one.
   async offline(driver) {
     const folder = scratchSite(siteDir);
-    let scratch = await startServer(folder);
+    const scratch = await startSwitchableServer(folder);
     try {
       await driver.get(`${scratch.origin}/index.html`);
       await until(driver, 'return !!navigator.serviceWorker && !!navigator.serviceWorker.controller',
         'the service worker to take over');
-      await scratch.stop();
+      scratch.offline();
       const started = Date.now();
       await driver.navigate().refresh();
       await waiting(driver);
@@ -288,19 +288,15 @@ const tests = {
       }
       // A new build on the same address.
       rebuildScratch(folder, 'second');
-      scratch = await startServer(folder, scratch.port);
+      scratch.online();
       await driver.get(`${scratch.origin}/index.html`);
-      const deadline = Date.now() + STEP_MS;
-      for (;;) {
-        const names = await driver.executeAsyncScript('const done = arguments[arguments.length - 1];' +
-          'caches.keys().then(done, (e) => done([String(e)]));');
-        if (names.length === 1 && names[0].endsWith('second')) {
-          break;
-        }
-        if (Date.now() > deadline) {
-          throw new Error(`the new build's cache did not replace the old one: ${names}`);
-        }
-        await new Promise((resolve) => setTimeout(resolve, 50));
+      // The page's wait reports a worker stuck at 60 s: longer than WebDriver's 30 s for a script.
+      await driver.manage().setTimeouts({ script: 90000 });
+      const { names } = await driver.executeAsyncScript(
+        'const done = arguments[arguments.length - 1];' +
+        `(${updateServiceWorker})('second').then(done, (e) => done({ names: [String(e)] }));`);
+      if (names.length !== 1 || !names[0].endsWith('second')) {
+        throw new Error(`the new build's cache did not replace the old one: ${names}`);
       }
       await driver.navigate().refresh();
       const mark = await driver.executeScript('return document.querySelector("main").dataset.build || ""');

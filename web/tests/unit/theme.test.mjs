@@ -1,15 +1,16 @@
-// The page's colours and what it takes from the program's sources.
+// The page's colours and what it takes from the program: the site's program.js, as the browser
+// build's tool (tools/page_constants.cpp) writes it from the program's constants.
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { test } from 'node:test';
-import { fileURLToPath } from 'node:url';
-import { readConstants } from '../../program_constants.mjs';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 import { BACKGROUND, PALETTE, contrastRatio, terminalTheme } from '../../site/theme.js';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..', '..');
-const constants = readConstants(root);
+const constants = await import(
+  pathToFileURL(path.join(root, 'build', 'web-build', 'site-pages', 'program.js')).href);
 
-test('the program\'s constants are read from its sources', () => {
+test('the program\'s constants are those the page is built with', () => {
   assert.deepEqual(Object.keys(constants.colourNumbers).sort(), Object.keys(PALETTE).sort());
   assert.equal(constants.answersPerQuestion, 1000);
   assert.equal(constants.sgrForeground[constants.colourNumbers.red], 31);
