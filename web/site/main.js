@@ -28,7 +28,7 @@ const notices = new Set();
 // took, whether the program waits for a line with nothing typed ahead, the lines handed to the
 // program in this run; and the clock that the Now key reads.
 const page = {
-  failure: null, runs: 0, running: false, timings: [], waiting: () => false, lines: [],
+  failure: null, runs: 0, running: false, waiting: () => false, lines: [],
   clock: deviceClock,
 };
 window.varnoskPage = page;

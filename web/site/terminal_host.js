@@ -4,6 +4,10 @@
 // Enter; the earlier answers are the store's.
 const PASTE_BEGIN = '\x1b[200~';
 const PASTE_END = '\x1b[201~';
+// The page's timings, as performance marks and measures (the benchmark reads them).
+export const BANNER_MARK = 'varnosk-banner';
+export const PROGRAM_MEASURE = 'varnosk-answer-computed';
+export const SHOWN_MEASURE = 'varnosk-answer-shown';
 
 // asked(question): told of each question the program asks, and of '' when none is.
 export function terminalHost({ terminal, store, page, asked = () => {} }) {
@@ -17,6 +21,9 @@ export function terminalHost({ terminal, store, page, asked = () => {} }) {
   let interrupted = false;
   let resize = null; // { columns, rows, told } a new size that waits for the line to be off
   let columnsAhead = null; // the width taken, until the terminal has it
+  // Once a page: a new run's host finds the banner's mark there already.
+  let bannerWritten = performance.getEntriesByName(BANNER_MARK).length > 0;
+  let lineSentAt = null; // when the line that the program reads now was handed to it
 
   function add(item) {
     if (typeof item !== 'function' && item.length === 0) {
@@ -99,11 +106,10 @@ export function terminalHost({ terminal, store, page, asked = () => {} }) {
   const host = {
     isTerminal: () => true,
     write: (descriptor, bytes) => {
-      if (page.bannerAt === undefined) {
-        page.bannerAt = null;
-        terminal.write(bytes, () => {
-          page.bannerAt = performance.now(); // since the page was opened
-        });
+      if (!bannerWritten) {
+        bannerWritten = true;
+        // The page's first text on the screen, a mark since the page was opened.
+        terminal.write(bytes, () => performance.mark(BANNER_MARK));
       } else {
         terminal.write(bytes);
       }
@@ -126,14 +132,16 @@ export function terminalHost({ terminal, store, page, asked = () => {} }) {
     }),
     keyReading: (on) => {
       lineOpen = on;
-      if (on && page.lineSentAt !== undefined) {
+      if (on && lineSentAt !== null) {
+        const start = lineSentAt;
         const answered = performance.now();
-        const sent = page.lineSentAt;
-        page.lineSentAt = undefined;
-        // When the terminal has taken in all of the answer too.
-        terminal.write('', () =>
-          page.timings.push({ program: answered - sent, shown: performance.now() - sent })
-        );
+        lineSentAt = null;
+        // From a line handed to the program to its next wait for keys, and to the terminal's
+        // having drawn all of its answer too: the measures that the benchmark reads.
+        terminal.write('', () => {
+          performance.measure(PROGRAM_MEASURE, { start, end: answered });
+          performance.measure(SHOWN_MEASURE, { start, end: performance.now() });
+        });
       }
       if (!on && resize) {
         takeSize(resize);
@@ -142,7 +150,7 @@ export function terminalHost({ terminal, store, page, asked = () => {} }) {
     },
     lineRead: (text) => {
       page.lines?.push(text);
-      page.lineSentAt = performance.now();
+      lineSentAt = performance.now();
     },
     columns: () => {
       if (resize?.told) {

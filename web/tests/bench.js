@@ -92,17 +92,22 @@ async function chromiumOpenings(browser, origin, throttle) {
       await page.emulateCPUThrottling(throttle);
     }
     await page.goto(`${origin}/index.html`);
-    await page.waitForFunction(() => window.varnoskPage.bannerAt, { polling: 10 });
-    banners.push(await page.evaluate(() => window.varnoskPage.bannerAt));
+    await page.waitForFunction(() => performance.getEntriesByName('varnosk-banner')[0]?.startTime, { polling: 10 });
+    banners.push(await page.evaluate(() => performance.getEntriesByName('varnosk-banner')[0]?.startTime));
     for (const answer of typical.slice(0, -1)) {
       await page.waitForFunction(() => window.varnoskPage.waiting(), { polling: 10 });
       await page.keyboard.type(answer);
       await page.keyboard.press('Enter');
     }
     await page.waitForFunction(() => window.varnoskPage.waiting(), { polling: 10 });
-    await page.waitForFunction((count) => window.varnoskPage.timings.length === count,
+    await page.waitForFunction(
+      (count) => performance.getEntriesByName('varnosk-answer-shown').length === count,
       { polling: 10 }, typical.length - 1);
-    answers = answers.concat(await page.evaluate(() => window.varnoskPage.timings));
+    answers = answers.concat(await page.evaluate(() => {
+      const shown = performance.getEntriesByName('varnosk-answer-shown');
+      return performance.getEntriesByName('varnosk-answer-computed')
+        .map((computed, at) => ({ program: computed.duration, shown: shown[at].duration }));
+    }));
     await context.close();
   }
   return {
@@ -197,8 +202,8 @@ async function firefoxBanners(origin) {
       const context = await browser.createBrowserContext();
       const page = await context.newPage();
       await page.goto(`${origin}/index.html`);
-      await page.waitForFunction(() => window.varnoskPage.bannerAt, { polling: 10 });
-      banners.push(await page.evaluate(() => window.varnoskPage.bannerAt));
+      await page.waitForFunction(() => performance.getEntriesByName('varnosk-banner')[0]?.startTime, { polling: 10 });
+      banners.push(await page.evaluate(() => performance.getEntriesByName('varnosk-banner')[0]?.startTime));
       await context.close();
     }
     return banners;
@@ -219,7 +224,7 @@ async function webkitBanners(origin) {
         let banner = null;
         while (!banner && Date.now() < deadline) {
           banner = await driver.executeScript(
-            'return window.varnoskPage ? window.varnoskPage.bannerAt : null');
+            "const mark = performance.getEntriesByName('varnosk-banner')[0]; return mark ? mark.startTime : null");
           if (!banner) {
             await new Promise((resolve) => setTimeout(resolve, 10));
           }
