@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "console/console.hpp"
@@ -28,6 +29,8 @@ std::unique_ptr<PassListener> page_listener();
 
 /// Shows everything through the inner device, unchanged, and tells the listener the results of
 /// each pass as the console hands them on; the answers are not told (the reader typed them).
+/// After the azimuth it tells the pass's direction in words too, under the name "direction"
+/// ("north-east, azimuth 44.7 deg, 34.3 deg below the horizon"), as --tonight words one.
 class AnnouncingDevice : public console::Device {
   public:
     AnnouncingDevice(console::Device& inner, PassListener& listener)
@@ -44,12 +47,16 @@ class AnnouncingDevice : public console::Device {
     void echo_input(std::string_view line) override { inner_.echo_input(line); }
     [[nodiscard]] bool watches_values() const override { return true; }
     void put_value(const console::FieldValue& value) override;
-    void begin_pass() override { listener_.pass_begins(); }
+    void begin_pass() override {
+        altitude_degrees_.reset();
+        listener_.pass_begins();
+    }
     void end_pass() override { listener_.pass_ends(); }
 
   private:
     console::Device& inner_;
     PassListener& listener_;
+    std::optional<numeric::Real32> altitude_degrees_;  ///< this pass's, once printed
 };
 
 }  // namespace varnosk::app

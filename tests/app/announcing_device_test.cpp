@@ -77,7 +77,8 @@ TEST(AnnouncingDevice, TellsEachResultOfThePassWithItsPrintedDigitsAndNoAnswer) 
     const AnnouncedRun run = run_announced(typical_pass + "2\n");
     std::vector<std::string> wanted = results_before_the_latitude;
     wanted.insert(wanted.end(),
-                  {"altitude_degrees=-34.323643", "azimuth_degrees=44.747906", "ends"});
+                  {"altitude_degrees=-34.323643", "azimuth_degrees=44.747906",
+                   "direction=north-east, azimuth 44.7 deg, 34.3 deg below the horizon", "ends"});
     EXPECT_EQ(run.told, wanted);
 }
 

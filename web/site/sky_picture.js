@@ -50,8 +50,10 @@ function altitudeWords(tenths) {
 
 // The direction of a pass's altitude and azimuth as printed: both in tenths of a degree (the
 // azimuth from 0 to 359.9, a full turn being north again) and in words; null when either is
-// no number or out of its range.
-export function direction(altitudeText, azimuthText) {
+// no number or out of its range. The program's own words for it, where it gave them
+// ("north-east, azimuth 44.7 deg, 34.3 deg below the horizon", the compass point as --tonight
+// names it), make the sentence, with degree signs.
+export function direction(altitudeText, azimuthText, programWords) {
   const altitude = tenthsOf(altitudeText);
   let azimuth = tenthsOf(azimuthText);
   if (altitude === null || azimuth === null || Math.abs(altitude) > 900 || azimuth < 0 ||
@@ -61,8 +63,12 @@ export function direction(altitudeText, azimuthText) {
   azimuth %= 3600;
   const words = { azimuth: azimuthWords(azimuth), altitude: altitudeWords(altitude) };
   // Straight up or down, the azimuth points nowhere.
-  const sentence = Math.abs(altitude) === 900 ? words.altitude
-    : `${words.azimuth}, ${words.altitude}`;
+  let sentence = `${words.azimuth}, ${words.altitude}`;
+  if (Math.abs(altitude) === 900) {
+    sentence = words.altitude;
+  } else if (programWords) {
+    sentence = programWords.replace(/ deg\b/g, '°');
+  }
   return { altitude, azimuth, words, sentence };
 }
 
@@ -80,7 +86,8 @@ export function passDirections(show) {
         show(null);
         return;
       }
-      show(direction(found.get('altitude_degrees'), found.get('azimuth_degrees')));
+      show(direction(found.get('altitude_degrees'), found.get('azimuth_degrees'),
+        found.get('direction')));
     },
     result(field, text) {
       results.set(field, text);

@@ -102,8 +102,9 @@ async function check(page) {
   }
   // Neither of its digits is near a tie at the tenths.
   const tenths = (digits) => Math.abs(Number(digits)).toFixed(1);
-  const sentence = `${tenths(want.azimuth)}° east of north, ${tenths(want.altitude)}° below ` +
-    'the horizon';
+  // In the program's words: the compass point of its azimuth, then the two angles.
+  const sentence = `north-east, azimuth ${tenths(want.azimuth)}°, ${tenths(want.altitude)}° ` +
+    'below the horizon';
   if (!shown.shown || shown.role !== 'img' || shown.label !== sentence) {
     throw new Error(`the picture says ${JSON.stringify(shown)}, not "${sentence}" ` +
       `(the record: ${JSON.stringify(want)})`);

@@ -39,6 +39,24 @@ test('the direction is said from north or south toward east or west, then the al
   assert.equal(direction('10', '359.96').azimuth, 0, 'a full turn is north');
 });
 
+test('the program\'s words for the direction, where it gives them, make the sentence', () => {
+  const words = 'north-east, azimuth 44.7 deg, 34.3 deg below the horizon';
+  assert.equal(direction('-34.323643', '44.747906', words).sentence,
+    'north-east, azimuth 44.7°, 34.3° below the horizon');
+  // Straight up or down the azimuth points nowhere, whatever the words.
+  assert.equal(direction('90.000000', '12.5', 'north-north-east, azimuth 12.5 deg, 90.0 deg ' +
+    'above the horizon').sentence, 'straight overhead');
+  const seen = [];
+  const watch = passDirections((shown) => seen.push(shown?.sentence ?? null));
+  watch.pass('begins');
+  for (const [field, text] of [['altitude_degrees', '-34.323643'],
+    ['azimuth_degrees', '44.747906'], ['direction', words]]) {
+    watch.result(field, text);
+  }
+  watch.pass('ends');
+  assert.deepEqual(seen, [null, 'north-east, azimuth 44.7°, 34.3° below the horizon']);
+});
+
 test('no direction from a number that is none or out of its range', () => {
   for (const [altitude, azimuth] of [['+INF', '10'], ['10', '-NAN'], ['90.06', '10'],
     ['-91', '10'], ['10', '-0.1'], ['10', '360.06']]) {
