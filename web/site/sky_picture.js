@@ -68,6 +68,8 @@ export function direction(altitudeText, azimuthText, programWords) {
     sentence = words.altitude;
   } else if (programWords) {
     sentence = programWords.replace(/ deg\b/g, '°');
+    // Under the compass: its point and the degrees.
+    words.azimuth = `${programWords.split(',')[0]} ${degrees(azimuth)}`;
   }
   return { altitude, azimuth, words, sentence };
 }
@@ -153,7 +155,8 @@ function drawing(holder) {
       needle: element('line', { x1: at.x, y1: at.y, x2: at.x, y2: at.y, class: 'sky-needle' }, svg),
       tip: element('circle', { cx: at.x, cy: at.y, r: 4, class: 'sky-tip', 'data-mark': name },
         svg),
-      words: element('text', { x: at === COMPASS ? x : side.x + 47, y: 144, class: 'sky-label',
+      words: element('text', { x: at === COMPASS ? x : side.x + 47, y: 144,
+        class: at === COMPASS ? 'sky-label sky-compass-label' : 'sky-label',
         'text-anchor': 'middle' }, svg),
     };
   }

@@ -41,8 +41,9 @@ test('the direction is said from north or south toward east or west, then the al
 
 test('the program\'s words for the direction, where it gives them, make the sentence', () => {
   const words = 'north-east, azimuth 44.7 deg, 34.3 deg below the horizon';
-  assert.equal(direction('-34.323643', '44.747906', words).sentence,
-    'north-east, azimuth 44.7°, 34.3° below the horizon');
+  const said = direction('-34.323643', '44.747906', words);
+  assert.equal(said.sentence, 'north-east, azimuth 44.7°, 34.3° below the horizon');
+  assert.equal(said.words.azimuth, 'north-east 44.7°', 'under the compass');
   // Straight up or down the azimuth points nowhere, whatever the words.
   assert.equal(direction('90.000000', '12.5', 'north-north-east, azimuth 12.5 deg, 90.0 deg ' +
     'above the horizon').sentence, 'straight overhead');
