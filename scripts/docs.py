@@ -184,7 +184,7 @@ class Sources:
         options = self.options()
         if options is None:
             return None
-        return {re.split(r"[ =\[]", word)[0] for spec in options for word in spec.split(", ")}
+        return {re.split(r"[ =\[]", word)[0] for option in options for word in option.split(", ")}
 
 
 # Lists ----------------------------------------------------------------------------------------
@@ -224,12 +224,12 @@ def roff_tag_text(line):
     return roff_text("".join(words))
 
 
-def roff_tag(spec):
+def roff_tag(option):
     """The manual's tag for an option as the help gives it: names bold, arguments italic."""
     def escaped(text):
         return text.replace("\\", "\\e").replace("-", "\\-")
     parts = []
-    for alternative in spec.split(", "):
+    for alternative in option.split(", "):
         name, separator, argument = re.match(r"(-[-\w]*)([ =\[]?)(.*)", alternative).groups()
         part = f"\\fB{escaped(name)}\\fR"
         if argument or separator:
