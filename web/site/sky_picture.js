@@ -68,8 +68,11 @@ export function direction(altitudeText, azimuthText, programWords) {
     sentence = words.altitude;
   } else if (programWords) {
     sentence = programWords.replace(/ deg\b/g, '°');
-    // Under the compass: its point and the degrees.
-    words.azimuth = `${programWords.split(',')[0]} ${degrees(azimuth)}`;
+    // The captions in the same words and digits: under the compass its point and the degrees,
+    // under the side view the altitude.
+    const [point, azimuthPart, altitudePart] = sentence.split(', ');
+    words.azimuth = `${point} ${azimuthPart.replace('azimuth ', '')}`;
+    words.altitude = altitudePart;
   }
   return { altitude, azimuth, words, sentence };
 }
