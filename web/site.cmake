@@ -101,8 +101,9 @@ add_custom_command(
   # Without its source map, which the site does not carry.
   COMMAND sed "/^\\/\\/# sourceMappingURL=/d" ${varnosk_xterm}/lib/xterm.js
           > ${VARNOSK_SITE_DIR}/xterm.js
+  # With an icon of its own, as the other pages have, so that the browser asks for no favicon.ico.
   COMMAND ${VARNOSK_MANDOC} -Thtml -Ostyle=page.css ${CMAKE_CURRENT_BINARY_DIR}/doc/varnosk.1
-          > ${VARNOSK_SITE_DIR}/varnosk.1.html
+          | sed "s#^</head>#<link rel=icon href=data:,></head>#" > ${VARNOSK_SITE_DIR}/varnosk.1.html
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE
           ${VARNOSK_SITE_DIR}/licences/varnosk.txt
   COMMAND ${CMAKE_COMMAND} -E copy ${varnosk_xterm}/LICENSE ${VARNOSK_SITE_DIR}/licences/xterm.txt
