@@ -1,9 +1,10 @@
 # The program in a browser: a module that the page starts once per run (createVarnosk), and the
 # static site around it, written to VARNOSK_SITE_DIR: the page, the program's .js and .wasm,
-# xterm.js from web/node_modules (npm ci, pinned by web/package-lock.json), the manual page as
-# HTML (mandoc) and the licences, the manifest and icons, and a service worker that keeps them
-# all for use offline. Nothing on the page comes from another origin. The page's own modules and
-# style are sent minified (terser and csso from web/node_modules).
+# xterm.js and its addon of Unicode 11's widths from web/node_modules (npm ci, pinned by
+# web/package-lock.json), the manual page as HTML (mandoc) and the licences, the manifest and
+# icons, and a service worker that keeps them all for use offline. Nothing on the page comes from
+# another origin. The page's own modules and style are sent minified (terser and csso from
+# web/node_modules).
 set(VARNOSK_SITE_DIR ${CMAKE_BINARY_DIR}/site CACHE PATH "Where the static site is written")
 # The page's Tonight panel calls varnosk_page_night (app/page_night.cpp) in an instance that
 # runs no main.
@@ -17,8 +18,12 @@ set_property(TARGET varnosk APPEND PROPERTY LINK_DEPENDS
 
 set(varnosk_web ${CMAKE_CURRENT_SOURCE_DIR}/web)
 set(varnosk_xterm ${varnosk_web}/node_modules/@xterm/xterm)
-if(NOT EXISTS ${varnosk_xterm}/lib/xterm.js)
-  message(FATAL_ERROR "xterm.js is missing: run scripts/setup.sh web")
+# The widths of Unicode 11 (an emoji two cells), as the line editor counts them; xterm.js alone
+# knows those of Unicode 6.
+set(varnosk_unicode11 ${varnosk_web}/node_modules/@xterm/addon-unicode11)
+if(NOT EXISTS ${varnosk_xterm}/lib/xterm.js
+   OR NOT EXISTS ${varnosk_unicode11}/lib/addon-unicode11.js)
+  message(FATAL_ERROR "xterm.js or its Unicode 11 addon is missing: run scripts/setup.sh web")
 endif()
 set(varnosk_terser ${varnosk_web}/node_modules/.bin/terser)
 set(varnosk_csso ${varnosk_web}/node_modules/.bin/csso)
@@ -30,6 +35,8 @@ find_program(VARNOSK_MANDOC mandoc REQUIRED)
 # The versions that the licence page names.
 file(READ ${varnosk_xterm}/package.json varnosk_xterm_package)
 string(JSON XTERM_VERSION GET "${varnosk_xterm_package}" version)
+file(READ ${varnosk_unicode11}/package.json varnosk_unicode11_package)
+string(JSON UNICODE11_VERSION GET "${varnosk_unicode11_package}" version)
 
 set(varnosk_site_pages ${CMAKE_CURRENT_BINARY_DIR}/site-pages)
 configure_file(${varnosk_web}/site/index.html.in ${varnosk_site_pages}/index.html @ONLY)
@@ -88,7 +95,8 @@ list(TRANSFORM varnosk_page_sources PREPEND ${varnosk_web}/site/)
 set(varnosk_site_files
   ${VARNOSK_SITE_DIR}/index.html ${VARNOSK_SITE_DIR}/licences.html ${VARNOSK_SITE_DIR}/main.js
   ${VARNOSK_SITE_DIR}/program.js ${VARNOSK_SITE_DIR}/page.css ${VARNOSK_SITE_DIR}/xterm.js
-  ${VARNOSK_SITE_DIR}/xterm.css ${VARNOSK_SITE_DIR}/varnosk.js ${VARNOSK_SITE_DIR}/varnosk.wasm
+  ${VARNOSK_SITE_DIR}/xterm.css ${VARNOSK_SITE_DIR}/addon-unicode11.js
+  ${VARNOSK_SITE_DIR}/varnosk.js ${VARNOSK_SITE_DIR}/varnosk.wasm
   ${VARNOSK_SITE_DIR}/varnosk.1.html ${VARNOSK_SITE_DIR}/service_worker.js)
 add_custom_command(
   OUTPUT ${varnosk_site_files}
@@ -98,15 +106,19 @@ add_custom_command(
           ${varnosk_site_pages}/licences.html ${varnosk_page_minified} ${varnosk_page_sources}
           ${varnosk_xterm}/css/xterm.css
           $<TARGET_FILE:varnosk> $<TARGET_FILE_DIR:varnosk>/varnosk.wasm ${VARNOSK_SITE_DIR}
-  # Without its source map, which the site does not carry.
+  # Without their source maps, which the site does not carry.
   COMMAND sed "/^\\/\\/# sourceMappingURL=/d" ${varnosk_xterm}/lib/xterm.js
           > ${VARNOSK_SITE_DIR}/xterm.js
+  COMMAND sed "/^\\/\\/# sourceMappingURL=/d" ${varnosk_unicode11}/lib/addon-unicode11.js
+          > ${VARNOSK_SITE_DIR}/addon-unicode11.js
   # With an icon of its own, as the other pages have, so that the browser asks for no favicon.ico.
   COMMAND ${VARNOSK_MANDOC} -Thtml -Ostyle=page.css ${CMAKE_CURRENT_BINARY_DIR}/doc/varnosk.1
           | sed "s#^</head>#<link rel=icon href=data:,></head>#" > ${VARNOSK_SITE_DIR}/varnosk.1.html
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE
           ${VARNOSK_SITE_DIR}/licences/varnosk.txt
   COMMAND ${CMAKE_COMMAND} -E copy ${varnosk_xterm}/LICENSE ${VARNOSK_SITE_DIR}/licences/xterm.txt
+  COMMAND ${CMAKE_COMMAND} -E copy ${varnosk_unicode11}/LICENSE
+          ${VARNOSK_SITE_DIR}/licences/addon-unicode11.txt
   COMMAND ${CMAKE_COMMAND} -E copy /usr/share/doc/emscripten/copyright
           ${VARNOSK_SITE_DIR}/licences/emscripten.txt
   # Last: it lists every other file and names its cache by their content.
@@ -115,6 +127,7 @@ add_custom_command(
           -DTERSER=${varnosk_terser} -P ${varnosk_web}/service_worker.cmake
   DEPENDS varnosk ${varnosk_site_pages}/index.html ${varnosk_site_pages}/licences.html
           ${varnosk_page_minified} ${varnosk_page_sources} ${varnosk_xterm}/lib/xterm.js
+          ${varnosk_unicode11}/lib/addon-unicode11.js
           ${CMAKE_CURRENT_BINARY_DIR}/doc/varnosk.1 ${varnosk_web}/site/service_worker.js.in
           ${varnosk_web}/service_worker.cmake
   VERBATIM)

@@ -54,14 +54,16 @@ async function load() {
     document.getElementById('loading-bar'));
   page.loading = notice;
   try {
-    const names = ['xterm.js', 'varnosk.js', 'varnosk.wasm'];
-    const [terminalScript, moduleScript, wasm] = await fetchAll(names, notice.progress,
-      window.varnoskFetched || {});
-    loaded = names.map((name, at) => [name, [terminalScript, moduleScript, wasm][at]]);
+    const names = ['xterm.js', 'addon-unicode11.js', 'varnosk.js', 'varnosk.wasm'];
+    const files = await fetchAll(names, notice.progress, window.varnoskFetched || {});
+    const [terminalScript, widthsScript, moduleScript, wasm] = files;
+    loaded = names.map((name, at) => [name, files[at]]);
     await runScript(terminalScript);
+    await runScript(widthsScript);
     await runScript(moduleScript);
-    if (typeof Terminal !== 'function' || typeof createVarnosk !== 'function') {
-      throw new Error('a file of the page is missing (xterm.js or varnosk.js)');
+    if (typeof Terminal !== 'function' || typeof Unicode11Addon !== 'object' ||
+        typeof createVarnosk !== 'function') {
+      throw new Error('a file of the page is missing (xterm.js, addon-unicode11.js or varnosk.js)');
     }
     return await WebAssembly.compile(wasm);
   } finally {
@@ -114,7 +116,13 @@ async function start() {
     fontSize: 16,
     screenReaderMode: screenReader.on,
     theme: terminalTheme(constants, { night: nightVision.on }),
+    // The Unicode 11 widths below are set through an API that xterm.js still calls proposed.
+    allowProposedApi: true,
   });
+  // The widths of Unicode 11, as the line editor counts them: an emoji takes two cells (xterm.js
+  // alone gives it one, and the cursor would fall a column short after it).
+  terminal.loadAddon(new Unicode11Addon.Unicode11Addon());
+  terminal.unicode.activeVersion = '11';
   const holder = document.getElementById('terminal');
   terminal.open(holder);
   page.terminal = terminal;

@@ -151,11 +151,9 @@ function lineShown(prompt, text, cursor, ending) {
   if (ending === 'done') {
     return at > row;
   }
-  // xterm.js counts an emoji one cell, the program two (as most terminals do).
-  if (characters.some((c) => c.codePointAt(0) >= 0x1f000)) {
-    return window.varnoskPage.waiting();
-  }
-  const wide = (c) => /[\u1100-\u115f\u2e80-\u303e\u3041-\u33ff\u3400-\u4dbf\u4e00-\u9fff\uac00-\ud7a3\uff00-\uff60]/.test(c);
+  // Two cells for the wide characters of East Asian scripts and for the emoji, as the line
+  // editor counts them (and xterm.js with its Unicode 11 widths).
+  const wide = (c) => /[\u1100-\u115f\u2e80-\u303e\u3041-\u33ff\u3400-\u4dbf\u4e00-\u9fff\ua000-\ua4cf\uac00-\ud7a3\uf900-\ufaff\ufe30-\ufe4f\uff00-\uff60\uffe0-\uffe6\u{1f300}-\u{1f64f}\u{1f900}-\u{1f9ff}\u{20000}-\u{3fffd}]/u.test(c);
   const cells = characters.slice(0, cursor).reduce((sum, c) =>
     sum + (wide(c) || shown(c).length === 2 ? 2 : 1), 0);
   const columns = window.varnoskPage.terminal.cols;

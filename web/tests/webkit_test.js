@@ -326,8 +326,8 @@ const tests = {
         counts.set(request, (counts.get(request) || 0) + 1);
       }
       const twice = [...counts].filter(([, count]) => count > 1);
-      const large = twice.filter(([name]) => ['/xterm.js', '/varnosk.js', '/varnosk.wasm']
-        .includes(name));
+      const large = twice.filter(([name]) =>
+        ['/xterm.js', '/addon-unicode11.js', '/varnosk.js', '/varnosk.wasm'].includes(name));
       if (large.length > 0) {
         throw new Error(`fetched more than once: ${JSON.stringify(large)}`);
       }
