@@ -17,6 +17,13 @@ bool is_control(char32_t character) {
     return (character < 0x20 && character != U'\t') || character == 0x7F;
 }
 
+// A control character of the C1 set (U+0080 to U+009F) shows as M- and the caret form of its
+// seven-bit partner (U+009B, the terminal's one-character CSI, as M-^[), as cat -v shows it:
+// drawn as it is, it would be a command to the terminal.
+bool is_c1_control(char32_t character) {
+    return character >= 0x80 && character <= 0x9F;
+}
+
 }  // namespace
 
 std::optional<Key> key_of_control(char32_t control) {
@@ -210,6 +217,9 @@ std::u32string shown(std::u32string_view text) {
         } else if (is_control(character)) {
             out += U'^';
             out += character == 0x7F ? U'?' : static_cast<char32_t>(character + 0x40);
+        } else if (is_c1_control(character)) {
+            out += U"M-^";
+            out += static_cast<char32_t>(character - 0x80 + 0x40);
         } else {
             out += character;
         }
@@ -220,6 +230,9 @@ std::u32string shown(std::u32string_view text) {
 int cell_width(char32_t character) {
     if (is_control(character)) {
         return 2;
+    }
+    if (is_c1_control(character)) {
+        return 4;
     }
     // The wide blocks of East Asian scripts, the full-width forms and the emoji.
     constexpr std::pair<char32_t, char32_t> wide[] = {

@@ -93,12 +93,13 @@ class LineModel {
 
 // ---- The line on a console ----
 
-/// What a character shows: a control character as ^ and its letter (^Z), a tab as a blank,
-/// the others themselves.
+/// What a character shows: a control character as ^ and its letter (^Z), one of the C1 set
+/// as M- and that of its seven-bit partner (M-^[), a tab as a blank, the others themselves.
 std::u32string shown(std::u32string_view text);
 
 /// The cells that a character takes: 2 for a control character (^Z) and for the wide
-/// characters of East Asian scripts and the emoji, 1 for the others.
+/// characters of East Asian scripts and the emoji, 4 for a C1 control (M-^[), 1 for the
+/// others.
 int cell_width(char32_t character);
 
 /// A cell of the console, from the row where the line starts.

@@ -129,6 +129,10 @@ TEST(LineLayout, AWideCharacterOrAControlsCaretThatDoesNotFitStartsTheNextRow) {
                                          {1, 2}
     }));
     EXPECT_EQ(varnosk::editing::shown(U"1\x1a\x7f"), U"1^Z^?");
+    // A C1 control drawn raw would be a command to the terminal (U+009B is its CSI).
+    EXPECT_EQ(varnosk::editing::shown(U"1\u009b2J\u0085"), U"1M-^[2JM-^E");
+    EXPECT_EQ(varnosk::editing::cell_width(U'\u009b'), 4);
+    EXPECT_EQ(varnosk::editing::cell_width(U'\u00a0'), 1);
     EXPECT_EQ(varnosk::editing::cell_width(U'\U0001F52D'), 2);
     EXPECT_EQ(varnosk::editing::cell_width(U'\u00B0'), 1);
 }

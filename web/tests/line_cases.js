@@ -138,8 +138,16 @@ function lineShown(prompt, text, cursor, ending) {
     return false;
   }
   const characters = [...text];
-  const shown = (c) => (c === '\t' ? ' ' : /[\x00-\x1f\x7f]/.test(c)
-    ? `^${c === '\x7f' ? '?' : String.fromCharCode(c.charCodeAt(0) + 64)}` : c);
+  const caret = (c) => `^${c === '\x7f' ? '?' : String.fromCharCode(c.charCodeAt(0) + 64)}`;
+  const shown = (c) => {
+    if (c === '\t') {
+      return ' ';
+    }
+    if (/[\x80-\x9f]/.test(c)) { // a C1 control as M- and its seven-bit partner's caret form
+      return `M-${caret(String.fromCharCode(c.charCodeAt(0) - 0x80))}`;
+    }
+    return /[\x00-\x1f\x7f]/.test(c) ? caret(c) : c;
+  };
   let line = buffer.getLine(row).translateToString(true);
   for (let y = row + 1; y < buffer.length && buffer.getLine(y).isWrapped; y += 1) {
     line += buffer.getLine(y).translateToString(true);
@@ -155,7 +163,7 @@ function lineShown(prompt, text, cursor, ending) {
   // editor counts them (and xterm.js with its Unicode 11 widths).
   const wide = (c) => /[\u1100-\u115f\u2e80-\u303e\u3041-\u33ff\u3400-\u4dbf\u4e00-\u9fff\ua000-\ua4cf\uac00-\ud7a3\uf900-\ufaff\ufe30-\ufe4f\uff00-\uff60\uffe0-\uffe6\u{1f300}-\u{1f64f}\u{1f900}-\u{1f9ff}\u{20000}-\u{3fffd}]/u.test(c);
   const cells = characters.slice(0, cursor).reduce((sum, c) =>
-    sum + (wide(c) || shown(c).length === 2 ? 2 : 1), 0);
+    sum + (wide(c) ? 2 : shown(c).length), 0);
   const columns = window.varnoskPage.terminal.cols;
   return window.varnoskPage.waiting() && at === row + Math.floor(cells / columns) &&
     buffer.cursorX === cells % columns;
