@@ -120,7 +120,7 @@ async function runInEngine({ engine, siteDir, name, what, seconds }, test) {
   const timer = setTimeout(() => {
     console.error(`${name} test (${engine}): not done after ${seconds} s`);
     if (webkit) {
-      process.kill(webkit.pid, 'SIGKILL');
+      webkit.kill();
     }
     browser?.process()?.kill('SIGKILL');
     process.exit(1);

@@ -196,9 +196,12 @@ function launch(engine = 'chromium', trapPort = null) {
   });
 }
 
-// WebKitGTK's MiniBrowser through Debian's WebKitWebDriver on a free port (under a virtual
-// display: xvfb-run), its requests for other hosts sent to the trap. Resolves with
-// { session(), stop() }: session() opens a browser, fresh each time (nothing cached).
+// WebKitGTK's MiniBrowser through Debian's WebKitWebDriver (under a virtual display:
+// xvfb-run), its requests for other hosts sent to the trap. Resolves with { session(), stop(),
+// kill() }: session() opens a browser, fresh each time (nothing cached), through a WebDriver
+// service of its own on a free port, ended with the session: a service's second session now and
+// then never started its browser (the service running, no MiniBrowser, the new session never
+// answered), seen under load.
 const MINIBROWSER = process.env.MINIBROWSER || [
   '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser',
   '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.0/MiniBrowser',
@@ -210,31 +213,55 @@ async function startWebKit(trapPort = null) {
     throw new Error('no MiniBrowser of WebKitGTK (webkit2gtk-driver; or set MINIBROWSER)');
   }
   const { Builder } = require('selenium-webdriver');
-  const port = await new Promise((resolve) => {
-    const probe = http.createServer().listen(0, '127.0.0.1', () => {
-      const { port: free } = probe.address();
-      probe.close(() => resolve(free));
-    });
-  });
   const env = { ...process.env };
   if (trapPort !== null) {
     const proxy = `http://127.0.0.1:${trapPort}`;
     Object.assign(env, { http_proxy: proxy, https_proxy: proxy, no_proxy: '127.0.0.1' });
   }
-  const driverProcess = childProcess.spawn('WebKitWebDriver', [`--port=${port}`],
-    { stdio: 'ignore', env });
-  await new Promise((resolve) => setTimeout(resolve, 300));
-  return {
-    pid: driverProcess.pid,
-    session: () => new Builder()
+  const services = new Set();
+  const freePort = () => new Promise((resolve) => {
+    const probe = http.createServer().listen(0, '127.0.0.1', () => {
+      const { port: free } = probe.address();
+      probe.close(() => resolve(free));
+    });
+  });
+  // The service answers its status once it listens.
+  const answers = (port) => new Promise((resolve) => {
+    http.get(`http://127.0.0.1:${port}/status`, (response) => {
+      response.resume();
+      resolve(response.statusCode === 200);
+    }).on('error', () => resolve(false));
+  });
+  const session = async () => {
+    const port = await freePort();
+    const service = childProcess.spawn('WebKitWebDriver', [`--port=${port}`],
+      { stdio: 'ignore', env });
+    services.add(service);
+    service.on('exit', () => services.delete(service));
+    await poll(() => answers(port), 'WebKitWebDriver to listen');
+    const driver = await new Builder()
       .usingServer(`http://127.0.0.1:${port}`)
       .withCapabilities({
         browserName: 'MiniBrowser',
         'webkitgtk:browserOptions': { binary: MINIBROWSER, args: ['--automation'] },
       })
-      .build(),
-    stop: () => process.kill(driverProcess.pid, 'SIGTERM'),
+      .build();
+    const quit = driver.quit.bind(driver);
+    driver.quit = async () => {
+      try {
+        await quit();
+      } finally {
+        service.kill('SIGTERM');
+      }
+    };
+    return driver;
   };
+  const signal = (name) => {
+    for (const service of services) {
+      service.kill(name);
+    }
+  };
+  return { session, stop: () => signal('SIGTERM'), kill: () => signal('SIGKILL') };
 }
 
 // A copy of the site in a fresh folder, for the tests that change or stop what is served.

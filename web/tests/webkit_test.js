@@ -372,7 +372,7 @@ const tests = {
   let driver = null;
   const timer = setTimeout(() => {
     console.error('browser tests (webkit): not done after 240 s');
-    process.kill(webkit.pid, 'SIGKILL');
+    webkit.kill();
     process.exit(1);
   }, 240000);
   try {
