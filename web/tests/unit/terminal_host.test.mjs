@@ -51,13 +51,18 @@ async function moduleKeys(host) {
   return typeof got === 'string' ? got : new TextDecoder().decode(got);
 }
 
-const settle = () => new Promise((resolve) => setTimeout(resolve, 5));
+// Until the terminal has taken in everything written so far, the writes that the host makes in
+// its promises' callbacks included: not a time, which a loaded machine can outlast.
+async function settle(terminal) {
+  await new Promise((resolve) => setImmediate(resolve)); // after the promise jobs queued
+  await new Promise((resolve) => terminal.write('', resolve));
+}
 
 test('keys typed ahead, while the program computes, reach its next wait in order', async () => {
-  const { run } = startHost();
+  const { run, terminal } = startHost();
   run.host.keyReading(true);
   const first = moduleKeys(run.host);
-  await settle();
+  await settle(terminal);
   assert.equal(run.waiting(), true);
   run.typed('22 0\r');
   assert.equal(await first, '22 0\r');
@@ -76,7 +81,7 @@ test('the break key ends the run after the keys of the line typed so far, not th
     run.breakKey();
     assert.equal(await moduleKeys(run.host), '-5');
     assert.equal(await moduleKeys(run.host), 'interrupt');
-    await settle();
+    await settle(terminal);
     assert.match(terminal.shown, /\^C$/);
   });
 
@@ -91,14 +96,14 @@ test('a resize in a line waits for the program to take the line off, then comes 
     const { run, terminal } = startHost();
     run.host.keyReading(true);
     const first = moduleKeys(run.host);
-    await settle();
+    await settle(terminal);
     run.resize(44, 12);
     assert.equal(await first, 'resize');
     assert.equal(terminal.cols, 80, 'resized before the line was taken off');
     run.host.write(1, new TextEncoder().encode('<off>'));
     assert.equal(run.host.columns(), 44);
     run.host.write(1, new TextEncoder().encode('<drawn>'));
-    await settle();
+    await settle(terminal);
     assert.equal(terminal.shown, '<off><resized 44x12><drawn>');
     assert.equal(terminal.cols, 44);
   });
@@ -106,7 +111,7 @@ test('a resize in a line waits for the program to take the line off, then comes 
 test('a resize between lines is taken at once', async () => {
   const { run, terminal } = startHost();
   run.resize(50, 20);
-  await settle();
+  await settle(terminal);
   assert.equal(terminal.cols, 50);
 });
 
@@ -132,10 +137,10 @@ test('a line given as a function of its question is made for the question that t
 });
 
 test('no keys at all are not the end of the input', async () => {
-  const { run } = startHost();
+  const { run, terminal } = startHost();
   run.typed('');
   const first = moduleKeys(run.host);
-  await settle();
+  await settle(terminal);
   run.typed('1\r');
   assert.equal(await first, '1\r');
 });
