@@ -40,9 +40,10 @@ constexpr CodeRange wide_characters[] = {
 };
 
 // The search below needs the ranges sorted and apart.
-static_assert(std::ranges::adjacent_find(wide_characters, [](const auto& range, const auto& next) {
-                  return range.last < range.first || next.first <= range.last;
-              }) == std::end(wide_characters));
+static_assert(std::adjacent_find(std::begin(wide_characters), std::end(wide_characters),
+                                 [](const CodeRange& range, const CodeRange& next) {
+                                     return range.last < range.first || next.first <= range.last;
+                                 }) == std::end(wide_characters));
 
 }  // namespace
 
