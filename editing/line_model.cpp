@@ -2,6 +2,7 @@
 #include "editing/line_model.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace varnosk::editing {
@@ -23,6 +24,26 @@ bool is_control(char32_t character) {
 bool is_c1_control(char32_t character) {
     return character >= 0x80 && character <= 0x9F;
 }
+
+struct CodeRange {
+    char32_t first;
+    char32_t last;
+};
+
+// The characters of two cells, as the page's terminal (xterm.js with its Unicode 11 widths)
+// draws them: East Asian Width W and F and the emoji of default emoji presentation. Modern VT
+// terminals count them the same way. What that terminal draws in no cell (a combining mark, a
+// zero-width format character) takes one here: a cell holds one character of the line.
+// tools/wide_characters.py writes the table from that terminal's own width function.
+constexpr CodeRange wide_characters[] = {
+#include "editing/wide_characters.inc"
+};
+
+// The search below needs the ranges sorted and apart.
+static_assert(std::adjacent_find(std::begin(wide_characters), std::end(wide_characters),
+                                 [](const CodeRange& range, const CodeRange& next) {
+                                     return range.last < range.first || next.first <= range.last;
+                                 }) == std::end(wide_characters));
 
 }  // namespace
 
@@ -234,29 +255,10 @@ int cell_width(char32_t character) {
     if (is_c1_control(character)) {
         return 4;
     }
-    // The wide blocks of East Asian scripts, the full-width forms and the emoji.
-    constexpr std::pair<char32_t, char32_t> wide[] = {
-        { 0x1100,  0x115F},
-        { 0x2E80,  0x303E},
-        { 0x3041,  0x33FF},
-        { 0x3400,  0x4DBF},
-        { 0x4E00,  0x9FFF},
-        { 0xA000,  0xA4CF},
-        { 0xAC00,  0xD7A3},
-        { 0xF900,  0xFAFF},
-        { 0xFE30,  0xFE4F},
-        { 0xFF00,  0xFF60},
-        { 0xFFE0,  0xFFE6},
-        {0x1F300, 0x1F64F},
-        {0x1F900, 0x1F9FF},
-        {0x20000, 0x3FFFD},
-    };
-    for (const auto& [first, last] : wide) {
-        if (character >= first && character <= last) {
-            return 2;
-        }
-    }
-    return 1;
+    const auto* const after =
+        std::upper_bound(std::begin(wide_characters), std::end(wide_characters), character,
+                         [](char32_t code, const CodeRange& range) { return code < range.first; });
+    return after != std::begin(wide_characters) && character <= (after - 1)->last ? 2 : 1;
 }
 
 std::vector<CellPlace> lay_out(std::u32string_view text, int start_column, int columns) {

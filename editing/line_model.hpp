@@ -98,8 +98,9 @@ class LineModel {
 std::u32string shown(std::u32string_view text);
 
 /// The cells that a character takes: 2 for a control character (^Z) and for the wide
-/// characters of East Asian scripts and the emoji, 4 for a C1 control (M-^[), 1 for the
-/// others.
+/// characters (East Asian Width W and F, the emoji of default emoji presentation, as Unicode 11
+/// and the page's terminal count them), 4 for a C1 control (M-^[), 1 for the others, the marks
+/// that a terminal draws in no cell among them.
 int cell_width(char32_t character);
 
 /// A cell of the console, from the row where the line starts.

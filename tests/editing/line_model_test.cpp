@@ -137,6 +137,41 @@ TEST(LineLayout, AWideCharacterOrAControlsCaretThatDoesNotFitStartsTheNextRow) {
     EXPECT_EQ(varnosk::editing::cell_width(U'\u00B0'), 1);
 }
 
+void expect_cells(std::u32string_view characters, int cells) {
+    for (const char32_t character : characters) {
+        EXPECT_EQ(varnosk::editing::cell_width(character), cells)
+            << "U+" << std::hex << static_cast<std::uint32_t>(character);
+    }
+}
+
+// The widths that the page's terminal draws (xterm.js with Unicode 11's widths), at the edges
+// of ranges where a table of broad blocks went wrong; the controls keep their caret forms' widths.
+TEST(LineLayout, CellWidthsAreThoseOfUnicode11) {
+    expect_cells(U"a~\u00A0\u00B0\t\uFF61\U0003FFFE\U0010FFFF", 1);  // ASCII, Latin-1, a tab
+    expect_cells(U"\x01\x1b\x7f", 2);                                // ^A ^[ ^?
+    expect_cells(U"\u0080\u009B\u009F", 4);                          // M-^@ M-^[ M-^_
+    // CJK, Hangul, kana and the wide ones next to the combining marks among them.
+    expect_cells(
+        U"\u4E00\u6708\u9FFF\uAC00\uD7A3\u1100\u115F\u3029\u302E\u309B\U00020000"
+        U"\U0003FFFD",
+        2);
+    expect_cells(U"\uD7A4\u1160", 1);
+    // Emoji of default emoji presentation, and Unicode 11's wide forms outside the CJK blocks.
+    expect_cells(
+        U"\U0001F680\U0001F6C5\u231A\u231B\u26A1\u2705\u274C\u2B50\U0001F004\U0001F191"
+        U"\U0001F19A\u2614\u2648\u2653\u26BD\u2B1B\u2B55\u27BF\U0001F52D\U0001F9FF",
+        2);
+    expect_cells(U"\uA960\uA97C\uFE10\uFE19\uFE50\uFE6B\U00017000\U0001B000\U0001B150\U00016FE0",
+                 2);
+    // Emoji of text presentation, and narrow or unassigned code points among wide ones.
+    expect_cells(
+        U"\u2600\u2764\u2B51\uA97D\U0001F321\U0001F32C\U0001F336\U0001F53E\U0001F54A"
+        U"\U0001F5A5\U0001F5FA\U0001F900\U0001F90C\U0001F6C6",
+        1);
+    // What the terminal draws in no cell takes one: a cell holds one character of the line.
+    expect_cells(U"\u302A\u302D\u3099\u309A\u0301\u200B", 1);
+}
+
 // ---- UTF-8 ----
 
 TEST(LineUtf8, RoundTripsEveryLengthAndReplacesWhatIsNotUtf8) {

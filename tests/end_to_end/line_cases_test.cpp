@@ -50,12 +50,6 @@ std::vector<std::u32string> rows_of(const std::u32string& text, int columns) {
     return rows;
 }
 
-// libvterm 0.1's table of character widths is older than the emoji's being wide: where it
-// shows one in a single cell, the cursor after it stands a column off, as on such a terminal.
-bool has_emoji(const std::u32string& text) {
-    return std::any_of(text.begin(), text.end(), [](char32_t c) { return c >= 0x1F000; });
-}
-
 std::string typed_line(const line_cases::MarkedLine& line) {
     std::string keys(1, '\x15');  // Ctrl-U: from an empty line
     keys += editing::to_utf8(line.text);
@@ -167,9 +161,10 @@ TEST_P(LineCasesAtTheTerminal, ShowAndReadWhatTheModelSays) {
             if (step.ending == line_cases::Ending::done) {
                 return same && cursor_row >= first_row + static_cast<int>(rows.size());
             }
-            return same && editor_reads() &&
-                   (has_emoji(step.then.text) ||
-                    (cursor_row == first_row + cursor.row && cursor_column == cursor.column));
+            // libvterm 0.1's widths are an older Unicode's than the line editor's (11): the
+            // cases keep to characters (🚀 among them) whose width both count alike.
+            return same && editor_reads() && cursor_row == first_row + cursor.row &&
+                   cursor_column == cursor.column;
         };
         EXPECT_TRUE(wait_until(line_shown))
             << "expected " << line_cases::marked(step.then.text, step.then.cursor) << " at ("

@@ -159,11 +159,17 @@ function lineShown(prompt, text, cursor, ending) {
   if (ending === 'done') {
     return at > row;
   }
-  // Two cells for the wide characters of East Asian scripts and for the emoji, as the line
-  // editor counts them (and xterm.js with its Unicode 11 widths).
-  const wide = (c) => /[\u1100-\u115f\u2e80-\u303e\u3041-\u33ff\u3400-\u4dbf\u4e00-\u9fff\ua000-\ua4cf\uac00-\ud7a3\uf900-\ufaff\ufe30-\ufe4f\uff00-\uff60\uffe0-\uffe6\u{1f300}-\u{1f64f}\u{1f900}-\u{1f9ff}\u{20000}-\u{3fffd}]/u.test(c);
-  const cells = characters.slice(0, cursor).reduce((sum, c) =>
-    sum + (wide(c) ? 2 : shown(c).length), 0);
+  // The cells of each character as the page's terminal counts them: the width function of the
+  // Unicode 11 addon that the page loads (a stand-in terminal takes its provider); a control
+  // character as its caret form.
+  let widths;
+  new Unicode11Addon.Unicode11Addon().activate({ unicode: { register(given) { widths = given; } } });
+  if (window.varnoskPage.terminal.unicode.activeVersion !== widths.version) {
+    return false;
+  }
+  const width = (c) => (/[\t\x00-\x1f\x7f-\x9f]/.test(c) ? shown(c).length
+    : widths.wcwidth(c.codePointAt(0)));
+  const cells = characters.slice(0, cursor).reduce((sum, c) => sum + width(c), 0);
   const columns = window.varnoskPage.terminal.cols;
   return window.varnoskPage.waiting() && at === row + Math.floor(cells / columns) &&
     buffer.cursorX === cells % columns;
