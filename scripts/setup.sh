@@ -238,6 +238,9 @@ stage() {
         ensure_packages "${test_packages[@]}" lintian dpkg-dev file
         ensure_cross_build arm64
         ensure_cross_build armhf
+        # dpkg-shlibdeps takes a cross package's Depends from the target's C library as dpkg
+        # knows it: multiarch's, not the cross compiler's copy.
+        ensure_packages libc6:arm64 libc6:armhf
         ;;
     fuzz) ensure_packages "${test_packages[@]}" clang libclang-rt-14-dev ;;
     windows)

@@ -34,13 +34,16 @@ constexpr std::string_view escape_b =
     "b";
 
 // The program under wine with its history in the file given (wine's name for it), or none.
+// wine decodes the terminal's bytes by the locale, and this terminal is UTF-8 whatever the
+// locale of whoever runs the tests (none at all on a fresh machine).
 class WineConsole {
   public:
     explicit WineConsole(const std::string& history = "",
                          const std::optional<std::string>& input_file = std::nullopt)
         : session_(
               {
-                  {"VARNOSK_HISTORY", history}
+                  {"VARNOSK_HISTORY",   history},
+                  {         "LC_ALL", "C.UTF-8"}
     },
               input_file) {}
 

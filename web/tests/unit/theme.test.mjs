@@ -1,14 +1,18 @@
 // The page's colours and what it takes from the program: the site's program.js, as the browser
 // build's tool (tools/page_constants.cpp) writes it from the program's constants.
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
-import { fileURLToPath, pathToFileURL } from 'node:url';
+import { fileURLToPath } from 'node:url';
 import { BACKGROUND, PALETTE, contrastRatio, terminalTheme } from '../../site/theme.js';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..', '..');
-const constants = await import(
-  pathToFileURL(path.join(root, 'build', 'web-build', 'site-pages', 'program.js')).href);
+// program.js is a module in a build folder that no package.json marks as one, and Debian 12's
+// node (18) takes such a .js file for CommonJS: as a data URL it is a module to every node.
+const programJs = fs.readFileSync(
+  path.join(root, 'build', 'web-build', 'site-pages', 'program.js'), 'base64');
+const constants = await import(`data:text/javascript;base64,${programJs}`);
 
 test('the program\'s constants are those the page is built with', () => {
   assert.deepEqual(Object.keys(constants.colourNumbers).sort(), Object.keys(PALETTE).sort());
