@@ -592,13 +592,20 @@ const tests = {
       await offline.keyboard.type(typical[typical.length - 1]);
       await offline.keyboard.press('Enter');
       await runEnded(offline, 0);
-      for (const [file, pattern] of [['varnosk.1.html', /VARNOSK|varnosk/], ['licences.html', /icence/],
-        ['licences/varnosk.txt', /Permission is hereby granted/]]) {
+      for (const [file, pattern] of [['varnosk.1.html', /VARNOSK|varnosk/], ['licences.html', /icence/]]) {
         await offline.goto(`${scratchOrigin}/${file}`);
         const text = await offline.evaluate(() => document.body.innerText);
         if (!pattern.test(text)) {
           throw new Error(`${file} does not open offline: ${text.slice(0, 200)}`);
         }
+      }
+      // A licence's text is fetched from the licences page rather than opened: Firefox asks for
+      // a favicon.ico for a text document, and leaving it cancels that request in the service
+      // worker, which Firefox reports as a page error.
+      const licence = await offline.evaluate(async () =>
+        (await fetch('licences/varnosk.txt')).text());
+      if (!/Permission is hereby granted/.test(licence)) {
+        throw new Error(`licences/varnosk.txt is not there offline: ${licence.slice(0, 200)}`);
       }
       // A new build on the same address.
       rebuildScratch(folder, 'second');

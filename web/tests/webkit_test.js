@@ -214,9 +214,10 @@ const tests = {
     await until(driver, 'return window.localStorage.getItem("varnosk.screenReader") === "on"',
       'the switch to be kept');
     await driver.navigate().refresh();
-    if (!await driver.findElement(By.id('screen-reader')).isSelected()) {
-      throw new Error('the screen-reader switch is not kept');
-    }
+    // The page sets its switches as its script starts, which may be after the load that the
+    // refresh waits for.
+    await until(driver, 'return document.getElementById("screen-reader").checked',
+      'the screen-reader switch to be shown kept after the reload');
     await typeAnswers(driver, typical.slice(0, 3));
     const tree = 'const tree = document.querySelector(".xterm-accessibility-tree");' +
       'return tree ? Array.from(tree.children, (row) => row.textContent.replace(/\u00a0/g, " "))' +
