@@ -6,9 +6,6 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { terminalHost } from '../../site/terminal_host.js';
 
-// Writes handed to the fake terminals and not taken in yet.
-let writesPending = 0;
-
 // Enough of xterm.js: writes are taken in later, in order, each one's callback called before
 // the next is taken in.
 function fakeTerminal() {
@@ -24,7 +21,6 @@ function fakeTerminal() {
       this.shown += `<resized ${columns}x${rows}>`;
     },
     write(data, done) {
-      writesPending += 1;
       if (pending.push({ data, done }) === 1) {
         setTimeout(() => {
           while (pending.length > 0) {
@@ -32,7 +28,6 @@ function fakeTerminal() {
             this.shown += typeof text === 'string' ? text : decoder.decode(text);
             then?.();
             pending.shift();
-            writesPending -= 1;
           }
         }, 0);
       }
@@ -56,13 +51,7 @@ async function moduleKeys(host) {
   return typeof got === 'string' ? got : new TextDecoder().decode(got);
 }
 
-// Until the terminals have taken in every write: a loaded machine may set the terminal's timer
-// later than a fixed wait begun before it, which then ends first.
-async function settle() {
-  do {
-    await new Promise((resolve) => setTimeout(resolve, 5));
-  } while (writesPending > 0);
-}
+const settle = () => new Promise((resolve) => setTimeout(resolve, 5));
 
 test('keys typed ahead, while the program computes, reach its next wait in order', async () => {
   const { run } = startHost();
