@@ -18,7 +18,7 @@ const {
   startServer, startSwitchableServer, startTrap, launch, scratchSite, rebuildScratch,
   nativeDialogues, readScreen, runTests, waitInPage, updateServiceWorker,
 } = require('./harness');
-const { pageCases, stepKeys, storeAnswers, typeKeys, lineShown, QUESTIONS } = require('./line_cases');
+const { runPageCases, storeAnswers, typeKeys, lineShown } = require('./line_cases');
 
 const [engine, siteDir, referenceDir, nativeProgram] = process.argv.slice(2);
 const chromium = engine === 'chromium';
@@ -310,33 +310,22 @@ const tests = {
   // Every key case of tests/editing/line_cases.txt at the page's terminal, typed as xterm.js
   // sends the keys: the line and the cursor on the screen as the line model leaves them.
   async line_cases(page, origin) {
-    for (const sample of pageCases()) {
-      // Loaded whole (the service worker's fetches done) before the answers are set for the
-      // page to load again.
-      await page.goto(`${origin}/index.html`);
-      await waitingForLine(page);
-      await page.evaluate(storeAnswers, sample.answers);
-      await page.reload();
-      await waitingForLine(page);
-      let question = 0;
-      for (const step of sample.steps) {
-        const where = `"${sample.name}", the step ending at line ${step.sourceLine}`;
-        question += step.next ? 1 : 0;
-        await page.evaluate(typeKeys, stepKeys(step));
-        if (step.ending === 'end') {
-          await waitFor(page, () => !window.varnoskPage.running && window.varnoskPage.lastStatus === 0,
-            `${where}: the end of the input`);
-          break;
-        }
-        try {
-          await waitFor(page, lineShown, where, QUESTIONS[question], step.then.text, step.then.cursor,
-            step.ending);
-        } catch (error) {
-          throw new Error(`${error.message}; expected "${step.then.text}" (cursor ${step.then.cursor})` +
-            `:\n${await screenText(page)}`);
-        }
-      }
-    }
+    await runPageCases({
+      open: async () => {
+        await page.goto(`${origin}/index.html`);
+        await waitingForLine(page);
+      },
+      answers: async (answers) => {
+        await page.evaluate(storeAnswers, answers);
+        await page.reload();
+        await waitingForLine(page);
+      },
+      keys: (keys) => page.evaluate(typeKeys, keys),
+      ended: (what) => waitFor(page, () => !window.varnoskPage.running &&
+        window.varnoskPage.lastStatus === 0, what),
+      shown: (what, ...args) => waitFor(page, lineShown, what, ...args),
+      screen: () => screenText(page),
+    });
   },
 
   async pasted_script(page, origin) {

@@ -175,4 +175,34 @@ function lineShown(prompt, text, cursor, ending) {
     buffer.cursorX === cells % columns;
 }
 
-module.exports = { readCases, pageCases, stepKeys, storeAnswers, typeKeys, lineShown, QUESTIONS };
+// Every page case in one engine, through its driver's calls: open() the page, answers(list)
+// stored for it and the page loaded again, keys(list) typed, ended(what) and shown(what, ...args
+// of lineShown) waited for, screen() the terminal's text for a failure's message.
+async function runPageCases(engine) {
+  for (const sample of pageCases()) {
+    // Loaded whole (the service worker's fetches done) before the answers are set for the
+    // page to load again.
+    await engine.open();
+    await engine.answers(sample.answers);
+    let question = 0;
+    for (const step of sample.steps) {
+      const where = `"${sample.name}", the step ending at line ${step.sourceLine}`;
+      question += step.next ? 1 : 0;
+      await engine.keys(stepKeys(step));
+      if (step.ending === 'end') {
+        await engine.ended(`${where}: the end of the input`);
+        break;
+      }
+      try {
+        await engine.shown(where, QUESTIONS[question], step.then.text, step.then.cursor,
+          step.ending);
+      } catch (error) {
+        throw new Error(`${error.message}; expected "${step.then.text}" (cursor ${step.then.cursor})` +
+          `:\n${await engine.screen()}`);
+      }
+    }
+  }
+}
+
+module.exports = { readCases, pageCases, stepKeys, storeAnswers, typeKeys, lineShown, QUESTIONS,
+  runPageCases };

@@ -17,7 +17,7 @@ const {
   startServer, startSwitchableServer, startTrap, startWebKit, scratchSite, rebuildScratch,
   nativeDialogues, readScreen, runTests, poll, updateServiceWorker,
 } = require('./harness');
-const { pageCases, stepKeys, storeAnswers, typeKeys, lineShown, QUESTIONS } = require('./line_cases');
+const { runPageCases, storeAnswers, typeKeys, lineShown } = require('./line_cases');
 
 const [siteDir, referenceDir, nativeProgram] = process.argv.slice(2);
 const root = path.resolve(__dirname, '..', '..');
@@ -54,28 +54,22 @@ const tests = {
   // Every key case of tests/editing/line_cases.txt at the page's terminal (as in
   // browser_test.js).
   async line_cases(driver, origin) {
-    for (const sample of pageCases()) {
-      await driver.get(`${origin}/index.html`);
-      await waiting(driver);
-      await driver.executeScript(storeAnswers, sample.answers);
-      await driver.navigate().refresh();
-      await waiting(driver);
-      let question = 0;
-      for (const step of sample.steps) {
-        const where = `"${sample.name}", the step ending at line ${step.sourceLine}`;
-        question += step.next ? 1 : 0;
-        await driver.executeScript(typeKeys, stepKeys(step));
-        if (step.ending === 'end') {
-          await until(driver, 'return !window.varnoskPage.running && window.varnoskPage.lastStatus === 0',
-            `${where}: the end of the input`);
-          break;
-        }
-        await until(driver, lineShown, where, QUESTIONS[question], step.then.text, step.then.cursor,
-          step.ending).catch(async (error) => {
-          throw new Error(`${error.message}; expected "${step.then.text}":\n${await screenText(driver)}`);
-        });
-      }
-    }
+    await runPageCases({
+      open: async () => {
+        await driver.get(`${origin}/index.html`);
+        await waiting(driver);
+      },
+      answers: async (answers) => {
+        await driver.executeScript(storeAnswers, answers);
+        await driver.navigate().refresh();
+        await waiting(driver);
+      },
+      keys: (keys) => driver.executeScript(typeKeys, keys),
+      ended: (what) => until(driver,
+        'return !window.varnoskPage.running && window.varnoskPage.lastStatus === 0', what),
+      shown: (what, ...args) => until(driver, lineShown, what, ...args),
+      screen: () => screenText(driver),
+    });
   },
 
   async typical_pass(driver, origin) {
